@@ -1,0 +1,46 @@
+# One edition of the synth: its Standalone, VST3 and LV2 from the shared core.
+# Everything that differs between editions lives in processor/Edition.cpp;
+# the plugin target only says which edition its factory builds.
+
+set(PLIMOSYNTH_COMPANY "plimosynth")
+set(PLIMOSYNTH_WEBSITE "https://plimosynth.org")
+set(PLIMOSYNTH_EMAIL "plimosynth@plimosynth.org")
+
+function(plimosynth_add_edition name)
+    cmake_parse_arguments(ARG "" "VERSION;PLUGIN_CODE" "" ${ARGN})
+
+    set(formats Standalone VST3)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        list(APPEND formats LV2)
+    endif()
+
+    juce_add_plugin(${name}
+        PRODUCT_NAME "${name}"
+        PLUGIN_NAME "${name}"
+        DESCRIPTION "${name}"
+        VERSION "${ARG_VERSION}"
+        COMPANY_NAME "${PLIMOSYNTH_COMPANY}"
+        COMPANY_WEBSITE "${PLIMOSYNTH_WEBSITE}"
+        COMPANY_EMAIL "${PLIMOSYNTH_EMAIL}"
+        BUNDLE_ID "org.plimosynth.${name}"
+        PLUGIN_MANUFACTURER_CODE Plmo
+        PLUGIN_CODE ${ARG_PLUGIN_CODE}
+        IS_SYNTH TRUE
+        NEEDS_MIDI_INPUT TRUE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+        COPY_PLUGIN_AFTER_BUILD FALSE
+        FORMATS ${formats}
+        VST3_CATEGORIES Instrument Synth
+        LV2URI "${PLIMOSYNTH_WEBSITE}/plugins/${name}")
+
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/processor/PluginFactory.cpp)
+
+    # Debian's JUCE ignores LV2URI, so the URI is given to the LV2 wrapper here.
+    target_compile_definitions(${name} PUBLIC
+        PLIMOSYNTH_EDITION=${name}
+        JucePlugin_LV2URI="${PLIMOSYNTH_WEBSITE}/plugins/${name}")
+
+    target_link_libraries(${name} PRIVATE plimosynth_core)
+endfunction()

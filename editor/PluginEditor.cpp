@@ -1,0 +1,198 @@
+#include "editor/PluginEditor.h"
+
+#include "processor/PluginProcessor.h"
+#include "BinaryData.h"
+
+namespace
+{
+    const juce::StringArray waveTypeItems { "FM 1", "Pulse Wave", "FM 2", "Sawtooth", "Fixed Pulse",
+                                            "Pulse Up", "2 OP version2", "Tan of Sin", "Pulse Wave 2", "FM3",
+                                            "Vari Osc", "Vari Saw", "Sin w Feedbk", "Saw 2", "sin wave",
+                                            "FM4", "FM5", "organ", "FM6", "fM7" };
+    const juce::StringArray filterTypeItems { "Rozez Aruv", "Smooth Zorpa", "none" };
+    const juce::StringArray spaceItems { "Normal", "PlimoSpace", "SpicySpace", "QuixSpace", "5thBelow" };
+
+    const juce::Colour backgroundGrey { 0xff333333 };
+
+    // An 80 x 100 box centred in the cell: label on top, control below.
+    juce::Rectangle<int> groupBox (juce::Rectangle<int> cell)
+    {
+        return cell.withSizeKeepingCentre (80, 100);
+    }
+
+    void placeSlider (plimosynth2AudioProcessorEditor::SliderGroup& group, juce::Rectangle<int> cell)
+    {
+        const auto box = groupBox (cell);
+        group.label.setBounds (box.getX(), box.getY(), 80, 20);
+        group.slider.setBounds (box.getX(), box.getY() + 20, 80, 80);
+    }
+
+    void placeComboBox (plimosynth2AudioProcessorEditor::ComboGroup& group, juce::Rectangle<int> cell)
+    {
+        const auto box = groupBox (cell);
+        group.label.setBounds (box.getX(), box.getY(), 80, 25);
+        group.comboBox.setBounds (box.getX() - 45, box.getY() + 20, 170, 30);
+    }
+}
+
+plimosynth2AudioProcessorEditor::plimosynth2AudioProcessorEditor (plimosynth2& processor,
+                                                                  juce::AudioProcessorValueTreeState& tree)
+    : AudioProcessorEditor (processor),
+      audioProcessor (processor),
+      apvts (tree),
+      titleLabel (juce::String(), juce::String()),
+      keyboard (processor.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+{
+    setSize (1200, 900);
+    setResizable (true, true);
+    setLookAndFeel (&lookAndFeel);
+    lookAndFeel.setTheme ("yellow");
+
+    titleLabel.setText ("Plimosynth", juce::dontSendNotification);
+    titleLabel.setFont (titleLabel.getFont().withPointHeight (titleLabel.getFont().getHeightInPoints() + 4.0f));
+    titleLabel.setJustificationType (juce::Justification::horizontallyCentred);
+    addAndMakeVisible (titleLabel);
+
+    setUpSlider (attack, "Linear Attack", "attack");
+    setUpSlider (attackRate, "exp Att Rate", "attackRate");
+    setUpSlider (attackShape, "exp Att Shape", "attackShape");
+    setUpSlider (decay, "Decay", "decay");
+    setUpSlider (sustain, "Sustain", "sustain");
+    setUpSlider (release, "Release", "release");
+    setUpSlider (detune, "Detune", "detune");
+    setUpComboBox (type, "Wave Type", "type", waveTypeItems, false);
+    setUpComboBox (filterType, "Filter Type", "filterType", filterTypeItems, true);
+    setUpComboBox (space, "Hyperspace", "space", spaceItems, false);
+    setUpSlider (sharp, "Osc Gravy", "sharp");
+    setUpSlider (mod, "Osc Grease", "mod");
+    setUpSlider (greaseMod, "grease mod", "greaseMod");
+    setUpSlider (cutoff, "Cutoff", "cutoff");
+    setUpSlider (cutoffMod, "GravyMod", "cutoffMod");
+    setUpSlider (resonance, "Resonance", "resonance");
+    setUpSlider (bassoff, "Bassoff", "bassoff");
+    setUpSlider (gain, "Gain", "gain");
+    setUpSlider (filtVelocity, "Filter Velocity", "filtVelocity");
+    setUpSlider (filtAmount, "Filter Amount", "filtAmount");
+    setUpSlider (filtAttack, "Filter Attack", "filtAttack");
+    setUpSlider (filtAttackShape, "Flt Att Shape", "filtAttackShape");
+    setUpSlider (filtDecay, "Filter Decay", "filtDecay");
+    setUpSlider (filtDecayShape, "Filt Decay Shp", "filtDecayShape");
+    setUpSlider (filtSustain, "Filter Sustain", "filtSustain");
+    setUpSlider (filtRelease, "Filter Release", "filtRelease");
+    setUpSlider (greaseAttack, "mod Atk", "greaseAttack");
+    setUpSlider (greaseAttackShape, "mod Att Shp", "greaseAttackShape");
+    setUpSlider (greaseDecay, "mod Decay", "greaseDecay");
+    setUpSlider (greaseDecayShape, "mod Dcy Shp", "greaseDecayShape");
+    setUpSlider (greaseSustain, "mod Sustain", "greaseSustain");
+    setUpSlider (greaseRelease, "mod Release", "greaseRelease");
+    setUpSlider (greaseVelocity, "grease Velocity", "greaseVelocity");
+    setUpSlider (greaseKeyboard, "grease Kboard", "greaseKeyboard");
+    setUpSlider (gravyVelocity, "gravy Velocity", "gravyVelocity");
+    setUpSlider (gravyKeyboard, "gravy Keyboard", "gravyKeyboard");
+    setUpSlider (cutoffVelocity, "cutoff Velocity", "cutoffVelocity");
+    setUpSlider (cutoffKeyboard, "cutoff Keyboard", "cutoffKeyboard");
+    setUpSlider (filtFMVelocity, "filterFM Velocity", "filtFMVelocity");
+    setUpSlider (filtFM, "filterFM", "filtFM");
+
+    addAndMakeVisible (keyboard);
+}
+
+plimosynth2AudioProcessorEditor::~plimosynth2AudioProcessorEditor()
+{
+    forEachControl ([] (juce::Component& control) { control.setLookAndFeel (nullptr); });
+    setLookAndFeel (nullptr);
+}
+
+void plimosynth2AudioProcessorEditor::setUpLabel (juce::Label& label, const char* text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::horizontallyCentred);
+    addAndMakeVisible (label);
+}
+
+void plimosynth2AudioProcessorEditor::setUpSlider (SliderGroup& group, const char* labelText, const char* parameterId)
+{
+    setUpLabel (group.label, labelText);
+
+    group.slider.setLookAndFeel (&lookAndFeel);
+    group.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    group.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 80, 20);
+    addAndMakeVisible (group.slider);
+
+    group.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, parameterId, group.slider);
+}
+
+void plimosynth2AudioProcessorEditor::setUpComboBox (ComboGroup& group, const char* labelText, const char* parameterId,
+                                                     const juce::StringArray& items, bool comboBoxFirst)
+{
+    if (! comboBoxFirst)
+        setUpLabel (group.label, labelText);
+
+    group.comboBox.setLookAndFeel (&lookAndFeel);
+    group.comboBox.addItemList (items, 1);
+    group.comboBox.setSelectedId (1, juce::sendNotificationAsync);
+    addAndMakeVisible (group.comboBox);
+
+    if (comboBoxFirst)
+        setUpLabel (group.label, labelText);
+
+    group.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, parameterId, group.comboBox);
+}
+
+void plimosynth2AudioProcessorEditor::forEachControl (const std::function<void (juce::Component&)>& visit)
+{
+    for (auto* group : { &attack, &attackRate, &attackShape, &decay, &sustain, &release, &sharp, &mod, &greaseMod,
+                         &cutoff, &cutoffMod, &resonance, &bassoff, &detune, &gain, &filtVelocity, &filtAmount,
+                         &filtAttack, &filtAttackShape, &filtDecay, &filtDecayShape, &filtSustain, &filtRelease,
+                         &filtFM, &filtFMVelocity, &greaseAttack, &greaseAttackShape, &greaseDecay, &greaseDecayShape,
+                         &greaseSustain, &greaseRelease, &greaseVelocity, &greaseKeyboard, &gravyVelocity,
+                         &gravyKeyboard, &cutoffVelocity, &cutoffKeyboard })
+        visit (group->slider);
+
+    for (auto* group : { &type, &filterType, &space })
+        visit (group->comboBox);
+}
+
+void plimosynth2AudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundGrey);
+
+    const auto logo = juce::ImageCache::getFromMemory (BinaryData::logo_png, BinaryData::logo_pngSize);
+    if (logo.isValid())
+        g.drawImageAt (logo, 0, 320, false);
+}
+
+void plimosynth2AudioProcessorEditor::resized()
+{
+    auto area = getLocalBounds().reduced (12);
+    const auto eighth = (int) ((float) area.getWidth() * 0.125f);
+    const auto sixth = (int) ((float) area.getWidth() / 6.0f);
+
+    auto row = area.removeFromTop (130);
+    for (auto* group : { &sharp, &mod, &cutoff, &resonance, &bassoff, &gain })
+        placeSlider (*group, row.removeFromLeft (eighth));
+
+    row = area.removeFromTop (100);
+    for (auto* group : { &attack, &attackRate, &attackShape, &decay, &sustain, &release })
+        placeSlider (*group, row.removeFromLeft (sixth));
+
+    row = area.removeFromTop (110);
+    for (auto* group : { &filtAttack, &filtVelocity, &filtAmount, &filtAttackShape,
+                         &filtDecay, &filtDecayShape, &filtSustain, &filtRelease })
+        placeSlider (*group, row.removeFromLeft (eighth));
+
+    row = area.removeFromTop (110);
+    for (auto* group : { &gravyVelocity, &gravyKeyboard, &cutoffVelocity, &cutoffKeyboard })
+        placeSlider (*group, row.removeFromRight (sixth));
+
+    row = area.removeFromTop (110);
+    for (auto* group : { &greaseVelocity, &greaseKeyboard, &detune })
+        placeSlider (*group, row.removeFromRight (eighth));
+
+    row = area.removeFromTop (100);
+    for (auto* group : { &type, &space, &filterType })
+        placeComboBox (*group, row.removeFromRight (sixth));
+
+    area.removeFromTop (12);
+    keyboard.setBounds (area.removeFromBottom (90));
+}

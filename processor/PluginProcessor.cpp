@@ -1,0 +1,372 @@
+#include "processor/PluginProcessor.h"
+
+#include "editor/PluginEditor.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+    juce::String withDecimals (float value, int decimals, const char* suffix)
+    {
+        return juce::String ((double) value, decimals, false) + suffix;
+    }
+
+    juce::String secondSliderValueToText (float value) { return withDecimals (value, 3, " sec"); }
+    float secondSliderTextToValue (const juce::String& text) { return text.getFloatValue(); }
+
+    juce::String gainSliderValueToText (float value)
+    {
+        return withDecimals (20.0f * std::log10 (juce::jmax (value, 0.001f)), 2, " dB");
+    }
+
+    float gainSliderTextToValue (const juce::String& text)
+    {
+        const auto decibels = text.getFloatValue();
+        if (decibels < -60.0f)
+            return 0.001f;
+        return std::pow (10.0f, juce::jmin (decibels, 18.0f) * 0.05f);
+    }
+
+    // The factor pairs all write four decimals and " x", and read a plain number.
+    juce::String factorText (float value) { return withDecimals (value, 4, " x"); }
+    float factorValue (const juce::String& text) { return text.getFloatValue(); }
+
+    juce::String detuneSliderValueToText (float value) { return factorText (value); }
+    float detuneSliderTextToValue (const juce::String& text) { return factorValue (text); }
+    juce::String sharpSliderValueToText (float value) { return factorText (value); }
+    float sharpSliderTextToValue (const juce::String& text) { return factorValue (text); }
+    juce::String modSliderValueToText (float value) { return factorText (value); }
+    float modSliderTextToValue (const juce::String& text) { return factorValue (text); }
+    juce::String cutoffSliderValueToText (float value) { return factorText (value); }
+    float cutoffSliderTextToValue (const juce::String& text) { return factorValue (text); }
+    juce::String resonanceSliderValueToText (float value) { return factorText (value); }
+    float resonanceSliderTextToValue (const juce::String& text) { return factorValue (text); }
+    juce::String filtAttackSliderValueToText (float value) { return factorText (value); }
+    float filtAttackSliderTextToValue (const juce::String& text) { return factorValue (text); }
+    juce::String filtDecaySliderValueToText (float value) { return factorText (value); }
+    float filtDecaySliderTextToValue (const juce::String& text) { return factorValue (text); }
+    juce::String filtReleaseSliderValueToText (float value) { return factorText (value); }
+    float filtReleaseSliderTextToValue (const juce::String& text) { return factorValue (text); }
+    juce::String filtSustainSliderValueToText (float value) { return factorText (value); }
+    float filtSustainSliderTextToValue (const juce::String& text) { return factorValue (text); }
+
+    struct FormatterPair
+    {
+        juce::String (*valueToText) (float);
+        float (*textToValue) (const juce::String&);
+    };
+
+    constexpr FormatterPair second { secondSliderValueToText, secondSliderTextToValue };
+    constexpr FormatterPair gain { gainSliderValueToText, gainSliderTextToValue };
+    constexpr FormatterPair detune { detuneSliderValueToText, detuneSliderTextToValue };
+    constexpr FormatterPair sharp { sharpSliderValueToText, sharpSliderTextToValue };
+    constexpr FormatterPair mod { modSliderValueToText, modSliderTextToValue };
+    constexpr FormatterPair cutoff { cutoffSliderValueToText, cutoffSliderTextToValue };
+    constexpr FormatterPair resonance { resonanceSliderValueToText, resonanceSliderTextToValue };
+    constexpr FormatterPair filtAttack { filtAttackSliderValueToText, filtAttackSliderTextToValue };
+    constexpr FormatterPair filtDecay { filtDecaySliderValueToText, filtDecaySliderTextToValue };
+    constexpr FormatterPair filtRelease { filtReleaseSliderValueToText, filtReleaseSliderTextToValue };
+    constexpr FormatterPair filtSustain { filtSustainSliderValueToText, filtSustainSliderTextToValue };
+    constexpr FormatterPair stepped { nullptr, nullptr };
+
+    struct ParameterRow
+    {
+        const char* identifier;
+        const char* name;
+        float start, end, step, skew, defaultValue;
+        FormatterPair formatters;
+    };
+
+    const ParameterRow parameterTable[] {
+        { "attack",            "Attack",            0.001f, 1.0f,  0.001f,  0.5f, 0.002f, second },
+        { "attackRate",        "AttackRate",        0.001f, 1.0f,  0.0001f, 0.5f, 0.78f,  second },
+        { "attackShape",       "AttackShape",       0.001f, 1.0f,  0.0001f, 0.5f, 0.907f, second },
+        { "decay",             "Decay",             0.001f, 10.0f, 0.001f,  0.5f, 1.678f, second },
+        { "sustain",           "Sustain",           0.001f, 1.0f,  0.001f,  0.3f, 0.708f, gain },
+        { "release",           "Release",           0.001f, 1.0f,  0.001f,  0.5f, 0.03f,  second },
+        { "detune",            "Detune",            0.5f,   2.0f,  0.0001f, 1.0f, 1.0f,   detune },
+        { "type",              "Type",              0.0f,   19.0f, 1.0f,    1.0f, 14.0f,  stepped },
+        { "filterType",        "FilterType",        0.0f,   2.0f,  1.0f,    1.0f, 2.0f,   stepped },
+        { "space",             "Space",             0.0f,   4.0f,  1.0f,    1.0f, 0.0f,   stepped },
+        { "sharp",             "Sharp",             0.0f,   1.0f,  0.0001f, 0.5f, 0.1f,   sharp },
+        { "mod",               "Mod",               0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   mod },
+        { "greaseMod",         "GreaseMod",         0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   mod },
+        { "cutoff",            "Cutoff",            0.0f,   1.0f,  0.0001f, 0.5f, 0.01f,  cutoff },
+        { "cutoffMod",         "CutoffMod",         0.0f,   1.0f,  0.0001f, 0.5f, 0.1f,   mod },
+        { "resonance",         "Resonance",         0.0f,   1.0f,  0.0001f, 0.5f, 0.05f,  resonance },
+        { "bassoff",           "Bassoff",           0.0f,   1.0f,  0.0001f, 0.5f, 0.05f,  resonance },
+        { "gain",              "Gain",              0.001f, 7.94f, 0.001f,  0.3f, 0.5f,   gain },
+        { "filtVelocity",      "FilterVelocity",    0.0f,   1.0f,  0.0001f, 0.5f, 0.0f,   filtAttack },
+        { "filtAmount",        "FilterAmount",      0.0f,   1.0f,  0.0001f, 0.5f, 0.0f,   filtAttack },
+        { "filtAttack",        "FilterAttack",      0.0f,   1.0f,  0.0001f, 0.5f, 0.1f,   filtAttack },
+        { "filtSustain",       "FilterSustain",     0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtAttack },
+        { "filtAttackShape",   "FilterAttackShape", 0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtAttack },
+        { "filtDecay",         "FilterDecay",       0.0f,   1.0f,  0.0001f, 0.5f, 0.2f,   filtAttack },
+        { "filtDecayShape",    "FilterDecayShape",  0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtDecay },
+        { "filtRelease",       "FilterRelease",     0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtRelease },
+        { "greaseAttack",      "GreaseAttack",      0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtAttack },
+        { "greaseAttackShape", "greaseAttackShape", 0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtAttack },
+        { "greaseDecay",       "greaseDecay",       0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtAttack },
+        { "greaseDecayShape",  "greaseDecayShape",  0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtDecay },
+        { "greaseSustain",     "greaseSustain",     0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtSustain },
+        { "greaseRelease",     "greaseRelease",     0.0f,   1.0f,  0.0001f, 0.5f, 0.3f,   filtRelease },
+        { "greaseVelocity",    "greaseVelocity",    -1.0f,  1.0f,  0.0001f, 0.5f, 0.32f,  filtAttack },
+        { "greaseKeyboard",    "greaseKeyboard",    -1.0f,  1.0f,  0.0001f, 0.5f, -0.89f, filtAttack },
+        { "gravyVelocity",     "gravyVelocity",     0.0f,   1.0f,  0.0001f, 0.5f, 0.77f,  filtAttack },
+        { "gravyKeyboard",     "gravyKeyboard",     0.0f,   1.0f,  0.0001f, 0.5f, 0.14f,  filtAttack },
+        { "cutoffVelocity",    "cutoffVelocity",    0.0f,   1.0f,  0.0001f, 0.5f, 0.1f,   filtAttack },
+        { "cutoffKeyboard",    "cutoffKeyboard",    0.0f,   1.0f,  0.0001f, 0.5f, 0.1f,   filtAttack },
+        { "filtFMVelocity",    "filtFMVelocity",    0.0f,   1.0f,  0.0001f, 0.5f, 0.1f,   filtAttack },
+        { "filtFM",            "filtFM",            0.0f,   1.0f,  0.0001f, 0.5f, 0.1f,   filtAttack },
+    };
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter> makeParameter (const ParameterRow& row)
+    {
+        using Parameter = juce::AudioProcessorValueTreeState::Parameter;
+
+        juce::AudioProcessorValueTreeStateParameterAttributes attributes;
+
+        if (row.formatters.valueToText != nullptr)
+        {
+            attributes = attributes
+                .withStringFromValueFunction ([toText = row.formatters.valueToText] (float value, int) { return toText (value); })
+                .withValueFromStringFunction (row.formatters.textToValue);
+        }
+
+        return std::make_unique<Parameter> (juce::ParameterID { row.identifier, 1 },
+                                            row.name,
+                                            juce::NormalisableRange<float> (row.start, row.end, row.step, row.skew),
+                                            row.defaultValue,
+                                            attributes);
+    }
+
+    // A number written in full, and finite: anything else would poison the voices.
+    bool isFiniteNumber (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+        if (trimmed.isEmpty())
+            return false;
+
+        const auto utf8 = trimmed.toStdString();
+        char* end = nullptr;
+        const auto value = std::strtod (utf8.c_str(), &end);
+        return end == utf8.c_str() + utf8.size() && std::isfinite (value);
+    }
+
+    void dropNonFiniteValues (juce::XmlElement& root)
+    {
+        for (auto* param = root.getFirstChildElement(); param != nullptr;)
+        {
+            auto* next = param->getNextElement();
+
+            if (param->hasAttribute ("value") && ! isFiniteNumber (param->getStringAttribute ("value")))
+                root.removeChildElement (param, true);
+
+            param = next;
+        }
+    }
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter>> parameters;
+
+    for (const auto& row : parameterTable)
+        parameters.push_back (makeParameter (row));
+
+    return { parameters.begin(), parameters.end() };
+}
+
+//==============================================================================
+plimosynth2::RawParameters::RawParameters (juce::AudioProcessorValueTreeState& tree)
+    : space (tree.getRawParameterValue ("space")),
+      attack (tree.getRawParameterValue ("attack")),
+      decay (tree.getRawParameterValue ("decay")),
+      sustain (tree.getRawParameterValue ("sustain")),
+      release (tree.getRawParameterValue ("release")),
+      type (tree.getRawParameterValue ("type")),
+      filterType (tree.getRawParameterValue ("filterType")),
+      sharp (tree.getRawParameterValue ("sharp")),
+      mod (tree.getRawParameterValue ("mod")),
+      attackRate (tree.getRawParameterValue ("attackRate")),
+      attackShape (tree.getRawParameterValue ("attackShape")),
+      filtVelocity (tree.getRawParameterValue ("filtVelocity")),
+      greaseVelocity (tree.getRawParameterValue ("greaseVelocity")),
+      greaseKeyboard (tree.getRawParameterValue ("greaseKeyboard")),
+      gravyVelocity (tree.getRawParameterValue ("gravyVelocity")),
+      gravyKeyboard (tree.getRawParameterValue ("gravyKeyboard")),
+      filtAmount (tree.getRawParameterValue ("filtAmount")),
+      filtAttack (tree.getRawParameterValue ("filtAttack")),
+      filtFM (tree.getRawParameterValue ("filtFM")),
+      filtFMVelocity (tree.getRawParameterValue ("filtFMVelocity")),
+      filtSustain (tree.getRawParameterValue ("filtSustain")),
+      filtAttackShape (tree.getRawParameterValue ("filtAttackShape")),
+      filtRelease (tree.getRawParameterValue ("filtRelease")),
+      filtDecay (tree.getRawParameterValue ("filtDecay")),
+      filtDecayShape (tree.getRawParameterValue ("filtDecayShape")),
+      cutoff (tree.getRawParameterValue ("cutoff")),
+      cutoffKeyboard (tree.getRawParameterValue ("cutoffKeyboard")),
+      resonance (tree.getRawParameterValue ("resonance")),
+      bassoff (tree.getRawParameterValue ("bassoff")),
+      detune (tree.getRawParameterValue ("detune")),
+      gain (tree.getRawParameterValue ("gain"))
+{
+}
+
+plimosynth2::plimosynth2 (const Edition& editionToBuild)
+    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      edition (editionToBuild),
+      apvts (*this, nullptr, juce::Identifier (edition.name), createParameterLayout()),
+      raw (apvts)
+{
+    for (int i = 0; i < 8; ++i)
+        synth.addVoice (new MySynthesiserVoice (edition.toneCutoffScale));
+
+    synth.addSound (new MySynthesiserSound());
+}
+
+plimosynth2::~plimosynth2() = default;
+
+const juce::String plimosynth2::getName() const { return edition.name; }
+
+void plimosynth2::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    keyboardState.reset();
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+    spaceModes.clearHeldNotes();
+
+    // Room for a dense block of rewritten notes, so the audio thread need not grow it.
+    spaceModes.prepare (juce::jmax (4096, samplesPerBlock * 16));
+}
+
+void plimosynth2::releaseResources()
+{
+    keyboardState.reset();
+}
+
+void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto firstOutput = getTotalNumInputChannels();
+    const auto lastOutput = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (auto channel = firstOutput; channel < lastOutput; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    spaceModes.rewrite ((int) raw.space->load(), midi);
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    deliverVoiceSettings();
+
+    for (auto channel = firstOutput; channel < lastOutput; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    synth.renderNextBlock (buffer, midi, 0, numSamples);
+
+    const auto gain = raw.gain->load();
+    buffer.applyGainRamp (0, numSamples, previousGain, gain);
+    midi.clear();
+    applyOutputStage (buffer, gain);
+}
+
+void plimosynth2::deliverVoiceSettings()
+{
+    synth.setAmpEnvelopeParameters ({ raw.attack->load(), raw.decay->load(), raw.sustain->load(), raw.release->load() });
+    synth.setOscType ((int) raw.type->load());
+    synth.setFilterType ((int) raw.filterType->load());
+    synth.setSharp (raw.sharp->load());
+    synth.setMod (raw.mod->load());
+    synth.setAttackRate (raw.attackRate->load());
+    synth.setAttackShape (raw.attackShape->load());
+    synth.setFiltVelocity (raw.filtVelocity->load());
+    synth.setGreaseVelocity (raw.greaseVelocity->load());
+    synth.setGreaseKeyboard (raw.greaseKeyboard->load());
+    synth.setGravyVelocity (raw.gravyVelocity->load());
+    synth.setGravyKeyboard (raw.gravyKeyboard->load());
+    synth.setFiltAmount (raw.filtAmount->load());
+    synth.setFiltAttack (raw.filtAttack->load());
+    synth.setFiltFM (raw.filtFM->load());
+    synth.setFiltFMVelocity (raw.filtFMVelocity->load());
+    synth.setFiltSustain (raw.filtSustain->load());
+    synth.setFiltAttackShape (raw.filtAttackShape->load());
+    synth.setFiltRelease (raw.filtRelease->load());
+    synth.setFiltDecay (raw.filtDecay->load());
+    synth.setFiltDecayShape (raw.filtDecayShape->load());
+    synth.setCutoff (raw.cutoff->load());
+    synth.setCutoffKeyboard (raw.cutoffKeyboard->load());
+    synth.setResonance (raw.resonance->load());
+    synth.setBassoff (raw.bassoff->load());
+    synth.setDetune (raw.detune->load());
+}
+
+// A fixed one-pole low-pass, y = (y + x) / 2, whose state carries across blocks.
+void plimosynth2::applyOutputStage (juce::AudioBuffer<float>& buffer, float gain)
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) smoothingState.size());
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto s = smoothingState[(size_t) channel];
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            s = (s + samples[i]) * 0.5f;
+            samples[i] = s;
+        }
+
+        smoothingState[(size_t) channel] = s;
+    }
+
+    previousGain = gain;
+}
+
+double plimosynth2::getTailLengthSeconds() const { return 0.0; }
+bool plimosynth2::acceptsMidi() const { return true; }
+bool plimosynth2::producesMidi() const { return false; }
+bool plimosynth2::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* plimosynth2::createEditor()
+{
+    return new plimosynth2AudioProcessorEditor (*this, apvts);
+}
+
+bool plimosynth2::hasEditor() const { return true; }
+
+int plimosynth2::getNumPrograms() { return 1; }
+int plimosynth2::getCurrentProgram() { return 0; }
+void plimosynth2::setCurrentProgram (int) {}
+const juce::String plimosynth2::getProgramName (int) { return {}; }
+void plimosynth2::changeProgramName (int, const juce::String&) {}
+
+void plimosynth2::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void plimosynth2::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+        return;
+
+    dropNonFiniteValues (*xml);
+
+    // Keep the edition's own spelling of the tag, whatever case the blob used.
+    juce::ValueTree restored (apvts.state.getType());
+    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    apvts.replaceState (restored);
+}
+
+bool plimosynth2::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}

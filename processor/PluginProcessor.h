@@ -1,0 +1,101 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "processor/Edition.h"
+#include "processor/SpaceModes.h"
+#include "voice/MySynthesiser.h"
+
+#include <array>
+
+/** The forty parameters, in their fixed order. */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+/** The synth's audio processor: parameters, voices, keyboard state, the MIDI
+    space modes and the output stage. */
+class plimosynth2 : public juce::AudioProcessor
+{
+public:
+    explicit plimosynth2 (const Edition& editionToBuild);
+    ~plimosynth2() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    const Edition& edition;
+    SpaceModes spaceModes;
+    juce::MidiKeyboardState keyboardState;
+    juce::AudioProcessorValueTreeState apvts;
+    MySynthesiser synth;
+
+private:
+    struct RawParameters
+    {
+        explicit RawParameters (juce::AudioProcessorValueTreeState& tree);
+
+        std::atomic<float>* space;
+        std::atomic<float>* attack;
+        std::atomic<float>* decay;
+        std::atomic<float>* sustain;
+        std::atomic<float>* release;
+        std::atomic<float>* type;
+        std::atomic<float>* filterType;
+        std::atomic<float>* sharp;
+        std::atomic<float>* mod;
+        std::atomic<float>* attackRate;
+        std::atomic<float>* attackShape;
+        std::atomic<float>* filtVelocity;
+        std::atomic<float>* greaseVelocity;
+        std::atomic<float>* greaseKeyboard;
+        std::atomic<float>* gravyVelocity;
+        std::atomic<float>* gravyKeyboard;
+        std::atomic<float>* filtAmount;
+        std::atomic<float>* filtAttack;
+        std::atomic<float>* filtFM;
+        std::atomic<float>* filtFMVelocity;
+        std::atomic<float>* filtSustain;
+        std::atomic<float>* filtAttackShape;
+        std::atomic<float>* filtRelease;
+        std::atomic<float>* filtDecay;
+        std::atomic<float>* filtDecayShape;
+        std::atomic<float>* cutoff;
+        std::atomic<float>* cutoffKeyboard;
+        std::atomic<float>* resonance;
+        std::atomic<float>* bassoff;
+        std::atomic<float>* detune;
+        std::atomic<float>* gain;
+    };
+
+    void deliverVoiceSettings();
+    void applyOutputStage (juce::AudioBuffer<float>& buffer, float gain);
+
+    RawParameters raw;
+    float previousGain = 0.0f;
+    std::array<float, 2> smoothingState {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (plimosynth2)
+};

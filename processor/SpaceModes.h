@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+
+/** The five keyboard rewrites chosen by the "space" parameter, and the small
+    state they share across blocks and across modes. */
+class SpaceModes
+{
+public:
+    enum Mode
+    {
+        normal = 0,
+        plimoSpace = 1,
+        spicySpace = 2,
+        quixSpace = 3,
+        fifthBelow = 4
+    };
+
+    /** Reserves room so that rewriting a block does not allocate. */
+    void prepare (int expectedEventBytes);
+
+    /** Clears the held-note map; the transposition and the running note stay. */
+    void clearHeldNotes();
+
+    /** Rewrites the block's MIDI in place according to the mode. */
+    void rewrite (int mode, juce::MidiBuffer& midi);
+
+    int32_t splitTranspose = 0;
+    std::array<int32_t, 128> heldNoteMap {};
+    int32_t spicyNote = 60;
+
+private:
+    struct Event
+    {
+        uint8_t status;
+        uint8_t key;
+        uint8_t velocity;
+        int channelBits;
+        int samplePosition;
+        bool isNoteOn;
+        bool isNoteOff;
+    };
+
+    static Event readEvent (const juce::MidiMessageMetadata& metadata);
+
+    void handlePlimoSpace (const Event& event, const juce::MidiMessageMetadata& metadata);
+    void handleSpicySpace (const Event& event, const juce::MidiMessageMetadata& metadata);
+    void handleQuixSpace (const Event& event);
+    void handleFifthBelow (const Event& event, const juce::MidiMessageMetadata& metadata);
+
+    void sendNoteOn (const Event& event, int note);
+    void sendNoteOff (const Event& event, int note);
+    void send (uint8_t kind, const Event& event, int note);
+    void pass (const juce::MidiMessageMetadata& metadata);
+
+    juce::MidiBuffer rewritten;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cmath>
+
+/** "Rozez Aruv": four one-pole stages in a resonance loop, running at a fixed
+    96000 Hz, with a saturating first stage. The output is tapped after the
+    first pole, so the slope is one pole's while the loop spans all four. */
+class FourPoleFilter
+{
+public:
+    void setResonance (float x) { feedbackAmount = 3.5f * x; }
+
+    float process (float x, float cutoffHz)
+    {
+        const auto g = (float) std::tan ((double) cutoffHz * (double) sampleRateInverse * pi);
+        const auto onePlusG = g + 1.0f;
+        const auto p = g / onePlusG;
+
+        const auto s = (((p * stage1 + stage2) * p + stage3) * p + stage4) * (1.0f / onePlusG);
+        const auto p2 = p * p;
+        const auto y0 = (x - feedbackAmount * s) / (1.0f + feedbackAmount * (p2 * p2));
+
+        const auto v = ((double) y0 - (double) stage1) * (double) p;
+        const auto y1 = (float) ((double) stage1 + v);
+        stage1 = std::atan ((float) (((double) stage1 + 2.0 * v) * (double) damping)) * dampingInverse;
+
+        const auto y2 = onePole (stage2, y1, p);
+        const auto y3 = onePole (stage3, y2, p);
+        onePole (stage4, y3, p);
+
+        return (float) ((1.0 + 0.45 * (double) feedbackAmount) * (double) y1);
+    }
+
+    float getFeedbackAmount() const { return feedbackAmount; }
+
+private:
+    static constexpr double pi = 3.14159265358979323846;
+
+    // Trapezoidal one-pole step; g / (g + 1) is passed in as p.
+    static float onePole (float& stage, float input, float p)
+    {
+        const auto w = (input - stage) * p;
+        const auto y = stage + w;
+        stage = stage + 2.0f * w;
+        return y;
+    }
+
+    float stage1 = 0.0f;
+    float stage2 = 0.0f;
+    float stage3 = 0.0f;
+    float stage4 = 0.0f;
+    float feedbackAmount = 0.0f;
+    float damping = 0.014924844f;
+    float dampingInverse = 67.00237f;
+    float sampleRateInverse = 1.0f / 96000.0f;
+};

@@ -1,0 +1,156 @@
+#include "voice/MySynthesiser.h"
+
+#include <cmath>
+
+bool MySynthesiserSound::appliesToNote (int) { return true; }
+bool MySynthesiserSound::appliesToChannel (int) { return true; }
+
+//==============================================================================
+MySynthesiserVoice::MySynthesiserVoice (float toneCutoffScale)
+    : oscillator (toneCutoffScale)
+{
+    // Fixed at the voice's rate at construction (JUCE's default, 44100 Hz),
+    // so envelope times count 44100 samples per second at any playback rate.
+    ampEnvelope.setSampleRate (getSampleRate());
+}
+
+bool MySynthesiserVoice::canPlaySound (juce::SynthesiserSound* sound)
+{
+    return dynamic_cast<MySynthesiserSound*> (sound) != nullptr;
+}
+
+void MySynthesiserVoice::startNote (int midiNoteNumber, float noteVelocity, juce::SynthesiserSound*, int)
+{
+    const auto sr = (float) getSampleRate();
+    oscillator.noteStartReset (sr);
+    velocityGain = (double) noteVelocity * 0.15;
+    ampEnvelope.noteOn();
+    oscillator.noteNumber = midiNoteNumber;
+
+    const auto frequency = (float) (440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0));
+    oscillator.frequency = frequency < 0.00001f ? 0.00001f : juce::jmin (frequency, oscillator.maxFrequency);
+
+    oscillator.velocity = noteVelocity;
+    oscillator.filterEnvelope.gateOn();
+}
+
+void MySynthesiserVoice::stopNote (float, bool)
+{
+    // Always a release, even when JUCE steals the voice.
+    ampEnvelope.noteOff();
+    oscillator.filterEnvelope.gateOff();
+}
+
+void MySynthesiserVoice::pitchWheelMoved (int newPitchWheelValue)
+{
+    const auto bends = oscillator.pitchWheelMode == 0
+                    || (oscillator.pitchWheelMode == 1 && oscillator.velocity > 0.5f);
+
+    if (! bends)
+    {
+        oscillator.pitchBend = 1.0f;
+        return;
+    }
+
+    const auto x = (float) newPitchWheelValue;
+    const auto bend = newPitchWheelValue >= 8193 ? 1.0f + (x - 8192.0f) / 10000.0f
+                                                 : (8192.0f - x) * -0.0001220703125f + 1.0f;
+    oscillator.pitchBend = juce::jlimit (0.5f, 1.5f, bend);
+}
+
+void MySynthesiserVoice::controllerMoved (int, int) {}
+
+void MySynthesiserVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    auto* const* channels = outputBuffer.getArrayOfWritePointers();
+    const auto numChannels = outputBuffer.getNumChannels();
+
+    for (auto i = startSample; numSamples > 0; ++i, --numSamples)
+    {
+        const auto e = ampEnvelope.getNextSample();
+        const auto s = oscillator.step();
+        const auto y = (float) ((double) s * velocityGain * (double) e);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels[channel][i] += y;
+
+        if (e <= 0.0f)
+        {
+            clearCurrentNote();
+            return;
+        }
+    }
+}
+
+void MySynthesiserVoice::storeSelector (int& setting, int value)
+{
+    const auto limited = juce::jlimit (0, 19, value);
+    if (setting != limited)
+        setting = limited;
+}
+
+void MySynthesiserVoice::setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters)
+{
+    ampEnvelope.setParameters (parameters);
+}
+
+void MySynthesiserVoice::setOscType (int value)          { storeSelector (oscillator.oscType, value); }
+void MySynthesiserVoice::setFilterType (int value)       { storeSelector (oscillator.filterType, value); }
+void MySynthesiserVoice::setSharp (float value)          { oscillator.sharp = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setMod (float value)            { oscillator.mod = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setAttackRate (float value)     { oscillator.attackRate = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setAttackShape (float value)    { oscillator.attackShape = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltVelocity (float value)   { oscillator.filtVelocity = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setGreaseVelocity (float value) { oscillator.greaseVelocity = juce::jlimit (-1.0f, 1.0f, value); }
+void MySynthesiserVoice::setGreaseKeyboard (float value) { oscillator.greaseKeyboard = juce::jlimit (-1.0f, 1.0f, value); }
+void MySynthesiserVoice::setGravyVelocity (float value)  { oscillator.gravyVelocity = juce::jlimit (-1.0f, 1.0f, value); }
+void MySynthesiserVoice::setGravyKeyboard (float value)  { oscillator.gravyKeyboard = juce::jlimit (-1.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltAmount (float value)     { oscillator.filtAmount = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltAttack (float value)     { oscillator.filtAttack = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltFM (float value)         { oscillator.filtFM = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltFMVelocity (float value) { oscillator.filtFMVelocity = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltSustain (float value)    { oscillator.filtSustain = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltAttackShape (float value) { oscillator.filtAttackShape = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltRelease (float value)    { oscillator.filtRelease = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltDecay (float value)      { oscillator.filtDecay = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setFiltDecayShape (float value) { oscillator.filtDecayShape = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setCutoff (float value)         { oscillator.cutoff = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setCutoffKeyboard (float value) { oscillator.cutoffKeyboard = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setResonance (float value)      { oscillator.resonance = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setBassoff (float value)        { oscillator.bassoff = juce::jlimit (0.0f, 1.0f, value); }
+void MySynthesiserVoice::setDetune (float value)         { oscillator.detune = juce::jlimit (0.5f, 2.0f, value); }
+
+//==============================================================================
+void MySynthesiser::setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters)
+{
+    applyToVoices<const juce::ADSR::Parameters&> (&MySynthesiserVoice::setAmpEnvelopeParameters, parameters);
+}
+
+void MySynthesiser::setOscType (int value)           { applyToVoices (&MySynthesiserVoice::setOscType, value); }
+void MySynthesiser::setFilterType (int value)        { applyToVoices (&MySynthesiserVoice::setFilterType, value); }
+void MySynthesiser::setSharp (float value)           { applyToVoices (&MySynthesiserVoice::setSharp, value); }
+void MySynthesiser::setMod (float value)             { applyToVoices (&MySynthesiserVoice::setMod, value); }
+void MySynthesiser::setAttackRate (float value)      { applyToVoices (&MySynthesiserVoice::setAttackRate, value); }
+void MySynthesiser::setAttackShape (float value)     { applyToVoices (&MySynthesiserVoice::setAttackShape, value); }
+void MySynthesiser::setFiltVelocity (float value)    { applyToVoices (&MySynthesiserVoice::setFiltVelocity, value); }
+void MySynthesiser::setGreaseVelocity (float value)  { applyToVoices (&MySynthesiserVoice::setGreaseVelocity, value); }
+void MySynthesiser::setGreaseKeyboard (float value)  { applyToVoices (&MySynthesiserVoice::setGreaseKeyboard, value); }
+void MySynthesiser::setGravyVelocity (float value)   { applyToVoices (&MySynthesiserVoice::setGravyVelocity, value); }
+void MySynthesiser::setGravyKeyboard (float value)   { applyToVoices (&MySynthesiserVoice::setGravyKeyboard, value); }
+void MySynthesiser::setFiltAmount (float value)      { applyToVoices (&MySynthesiserVoice::setFiltAmount, value); }
+void MySynthesiser::setFiltAttack (float value)      { applyToVoices (&MySynthesiserVoice::setFiltAttack, value); }
+void MySynthesiser::setFiltFM (float value)          { applyToVoices (&MySynthesiserVoice::setFiltFM, value); }
+void MySynthesiser::setFiltFMVelocity (float value)  { applyToVoices (&MySynthesiserVoice::setFiltFMVelocity, value); }
+void MySynthesiser::setFiltSustain (float value)     { applyToVoices (&MySynthesiserVoice::setFiltSustain, value); }
+void MySynthesiser::setFiltAttackShape (float value) { applyToVoices (&MySynthesiserVoice::setFiltAttackShape, value); }
+void MySynthesiser::setFiltRelease (float value)     { applyToVoices (&MySynthesiserVoice::setFiltRelease, value); }
+void MySynthesiser::setFiltDecay (float value)       { applyToVoices (&MySynthesiserVoice::setFiltDecay, value); }
+void MySynthesiser::setFiltDecayShape (float value)  { applyToVoices (&MySynthesiserVoice::setFiltDecayShape, value); }
+void MySynthesiser::setCutoff (float value)          { applyToVoices (&MySynthesiserVoice::setCutoff, value); }
+void MySynthesiser::setCutoffKeyboard (float value)  { applyToVoices (&MySynthesiserVoice::setCutoffKeyboard, value); }
+void MySynthesiser::setResonance (float value)       { applyToVoices (&MySynthesiserVoice::setResonance, value); }
+void MySynthesiser::setBassoff (float value)         { applyToVoices (&MySynthesiserVoice::setBassoff, value); }
+void MySynthesiser::setDetune (float value)          { applyToVoices (&MySynthesiserVoice::setDetune, value); }

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "voice/Oscillator.h"
+
+/** The one sound: every note, every channel. */
+class MySynthesiserSound : public juce::SynthesiserSound
+{
+public:
+    bool appliesToNote (int midiNoteNumber) override;
+    bool appliesToChannel (int midiChannel) override;
+};
+
+/** One mono voice: the synthesis core, the amplitude envelope and the
+    velocity gain. */
+class MySynthesiserVoice : public juce::SynthesiserVoice
+{
+public:
+    explicit MySynthesiserVoice (float toneCutoffScale);
+
+    bool canPlaySound (juce::SynthesiserSound* sound) override;
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound,
+                    int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int newPitchWheelValue) override;
+    void controllerMoved (int controllerNumber, int newControllerValue) override;
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    void setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters);
+    void setOscType (int value);
+    void setFilterType (int value);
+    void setSharp (float value);
+    void setMod (float value);
+    void setAttackRate (float value);
+    void setAttackShape (float value);
+    void setFiltVelocity (float value);
+    void setGreaseVelocity (float value);
+    void setGreaseKeyboard (float value);
+    void setGravyVelocity (float value);
+    void setGravyKeyboard (float value);
+    void setFiltAmount (float value);
+    void setFiltAttack (float value);
+    void setFiltFM (float value);
+    void setFiltFMVelocity (float value);
+    void setFiltSustain (float value);
+    void setFiltAttackShape (float value);
+    void setFiltRelease (float value);
+    void setFiltDecay (float value);
+    void setFiltDecayShape (float value);
+    void setCutoff (float value);
+    void setCutoffKeyboard (float value);
+    void setResonance (float value);
+    void setBassoff (float value);
+    void setDetune (float value);
+
+    Oscillator oscillator;
+    juce::ADSR ampEnvelope;
+    double velocityGain = 0.0;
+
+private:
+    static void storeSelector (int& setting, int value);
+};
+
+/** JUCE's synthesiser, plus one operation per voice setting that hands the
+    value to every voice. */
+class MySynthesiser : public juce::Synthesiser
+{
+public:
+    void setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters);
+    void setOscType (int value);
+    void setFilterType (int value);
+    void setSharp (float value);
+    void setMod (float value);
+    void setAttackRate (float value);
+    void setAttackShape (float value);
+    void setFiltVelocity (float value);
+    void setGreaseVelocity (float value);
+    void setGreaseKeyboard (float value);
+    void setGravyVelocity (float value);
+    void setGravyKeyboard (float value);
+    void setFiltAmount (float value);
+    void setFiltAttack (float value);
+    void setFiltFM (float value);
+    void setFiltFMVelocity (float value);
+    void setFiltSustain (float value);
+    void setFiltAttackShape (float value);
+    void setFiltRelease (float value);
+    void setFiltDecay (float value);
+    void setFiltDecayShape (float value);
+    void setCutoff (float value);
+    void setCutoffKeyboard (float value);
+    void setResonance (float value);
+    void setBassoff (float value);
+    void setDetune (float value);
+
+private:
+    template <typename Value>
+    void applyToVoices (void (MySynthesiserVoice::*setter) (Value), Value value)
+    {
+        for (int i = 0; i < getNumVoices(); ++i)
+            (static_cast<MySynthesiserVoice*> (getVoice (i))->*setter) (value);
+    }
+};

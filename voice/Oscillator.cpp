@@ -1,0 +1,467 @@
+#include "voice/Oscillator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    // Brings a phase back into 0..1. One subtraction covers every increment
+    // below a whole cycle; larger ones (only at the top of the pitch and
+    // detune ranges) drop the whole cycles instead of letting the phase grow.
+    inline float wrap (float y)
+    {
+        if (y < 0.0f)
+            y += 1.0f;
+        else if (y >= 1.0f)
+            y -= 1.0f;
+
+        if (y >= 1.0f)
+            y -= std::floor (y);
+
+        return y;
+    }
+
+    inline float saturatedSaw (float p, float k)
+    {
+        const auto x = 2.0f * p - 1.0f;
+        return std::tanh (x * k) / std::tanh (k) - x;
+    }
+
+    // Polynomial band-limited step residual around the edges of "Pulse Wave 2".
+    inline float edge (float t, float w)
+    {
+        if (t < w)
+        {
+            const auto u = t / w - 1.0f;
+            return -(u * u);
+        }
+
+        if (t > 1.0f - w)
+        {
+            const auto u = (t - 1.0f) / w + 1.0f;
+            return u * u;
+        }
+
+        return 0.0f;
+    }
+
+    inline float atLeastMinimumShape (float x)
+    {
+        return (double) x < 0.001 ? 0.001f : x;
+    }
+
+    void prepareStateVariableFilter (juce::dsp::StateVariableTPTFilter<float>& filter,
+                                     juce::dsp::StateVariableTPTFilterType type)
+    {
+        filter.prepare ({ 44100.0, 512, 1 });
+        filter.setType (type);
+    }
+}
+
+bool Oscillator::EnvelopeInputs::operator== (const EnvelopeInputs& other) const
+{
+    return attackSamples == other.attackSamples && decaySamples == other.decaySamples
+        && releaseSamples == other.releaseSamples && sustain == other.sustain
+        && attackRatio == other.attackRatio && releaseRatio == other.releaseRatio;
+}
+
+Oscillator::Oscillator (float scale)
+    : toneCutoffScale (scale)
+{
+    prepareStateVariableFilter (bassCut, juce::dsp::StateVariableTPTFilterType::highpass);
+    prepareStateVariableFilter (smoothFilter, juce::dsp::StateVariableTPTFilterType::lowpass);
+    noteStartReset (44100.0f);
+}
+
+void Oscillator::noteStartReset (float sr)
+{
+    sampleRate = sr;
+    samplePeriod = 1.0f / sr;
+    phase = phase2 = phase3 = phase4 = 0.0f;
+    pitchBend = 1.0f;
+    detune = 1.0f;
+    attackRamp.reset();
+    attackRate = 0.1f;
+    attackShape = 0.75f;
+    filtFMVelocity = 0.1f;
+    filtFM = 0.1f;
+    variShape.reset (sr);
+    variSaw.reset (sr);
+    dpwSaw.reset (sr);
+}
+
+float Oscillator::step()
+{
+    filterEnvelopeValue = stepFilterEnvelope();
+    updateShapeAmounts();
+
+    auto s = oscillatorSample();
+    advanceMainPhase();
+
+    s *= attackRamp.next (attackRate, attackShape);
+
+    if ((double) cutoff < 0.99)
+        s = toneFilterStage (s);
+
+    if (frequency > 0.0f && (double) bassoff > 0.1)
+        s = bassCutStage (s);
+
+    return s;
+}
+
+// The envelope's coefficients depend only on these six inputs, so they are
+// recomputed only when one of them changes; the output is the same as
+// refreshing every sample.
+float Oscillator::stepFilterEnvelope()
+{
+    const EnvelopeInputs inputs { filtAttack * 5.0f * sampleRate,
+                                  filtDecay * 5.0f * sampleRate,
+                                  filtRelease * sampleRate,
+                                  filtSustain,
+                                  filtAttackShape / 10.0f,
+                                  filtDecayShape * 100.0f };
+
+    if (! envelopeConfigured || ! (inputs == lastEnvelopeInputs))
+    {
+        filterEnvelope.setAttackSamples (inputs.attackSamples);
+        filterEnvelope.setDecaySamples (inputs.decaySamples);
+        filterEnvelope.setReleaseSamples (inputs.releaseSamples);
+        filterEnvelope.setSustainLevel (inputs.sustain);
+        filterEnvelope.setAttackTargetRatio (inputs.attackRatio);
+        filterEnvelope.setReleaseTargetRatio (inputs.releaseRatio);
+        lastEnvelopeInputs = inputs;
+        envelopeConfigured = true;
+    }
+
+    return (float) filterEnvelope.step();
+}
+
+void Oscillator::updateShapeAmounts()
+{
+    const auto n = (float) noteNumber;
+    const auto v = velocity;
+    grease = atLeastMinimumShape ((greaseVelocity * v * mod + mod + n * greaseKeyboard / 127.0f) / 3.0f);
+    gravy = atLeastMinimumShape ((gravyVelocity * v * mod + sharp + n * gravyKeyboard / 127.0f) / 3.0f);
+}
+
+float Oscillator::oscillatorSample()
+{
+    switch (oscType)
+    {
+        case 0:  return fm1();
+        case 1:  return pulseWave();
+        case 2:  return fm2();
+        case 3:  return sawtooth();
+        case 4:  return fixedPulse();
+        case 5:  return pulseUp();
+        case 6:  return twoOpVersion2();
+        case 7:  return tanOfSin();
+        case 8:  return pulseWave2();
+        case 9:  return fm3();
+        case 10: return variOsc();
+        case 11: return variSawType();
+        case 12: return sinWithFeedback();
+        case 13: return saw2();
+        case 14: return sinWave();
+        case 15: return fm4();
+        case 16: return fm5();
+        case 17: return organ();
+        case 18: return twoSineFm (7.0f, 1.2f, 0.7f);
+        case 19: return twoSineFm (8.0f, 1.3f, 0.8f);
+        default: return 0.0f;
+    }
+}
+
+void Oscillator::advanceMainPhase()
+{
+    phase = wrap (phase + detune * pitchBend * frequency * samplePeriod * detune);
+    timeAccumulator = timeAccumulator + samplePeriod * 11000.0f;
+}
+
+float Oscillator::operatorIndex() const
+{
+    auto x = (float) ((double) gravy + 0.4 - 0.0004 * (double) frequency);
+    if (x > 1.0f)
+        x = 0.9f;
+    if (x < 0.1f)
+        x = 0.1f;
+    return x;
+}
+
+float Oscillator::bumpedGrease() const
+{
+    return grease + (float) (noteNumber > 0 ? 1 / noteNumber : 0);
+}
+
+float Oscillator::fm1()
+{
+    const auto k = gravy - 0.0005f * frequency;
+    const auto a = std::sin (k * feedback6 * 0.8f + twoPi * phase);
+    feedback6 = a;
+    const auto s = std::sin ((velocity / 5.0f + grease) * 10.0f * a + twoPi * phase + k * feedback1 * 0.8f);
+    feedback1 = s;
+    return s;
+}
+
+float Oscillator::pulseWave()
+{
+    const auto k = std::min (84.0f, 3.0f * maxFrequency / frequency);
+    auto d = phase + grease / 2.0f + 0.5f;
+    if (d >= 1.0f)
+        d -= 1.0f;
+    auto c = phase - grease / 2.0f + 0.5f;
+    if (c >= 1.0f)
+        c -= 1.0f;
+    return (saturatedSaw (d, k) - gravy * saturatedSaw (c, k)) * 0.8f;
+}
+
+float Oscillator::fm2()
+{
+    return std::sin (std::sin (twoPi * phase) * 10.0f * grease + twoPi * phase);
+}
+
+float Oscillator::sawtooth()
+{
+    const auto k = std::min (4.0f * maxFrequency / frequency, 100.0f * gravy + 4.0f);
+    auto h = phase + 0.5f;
+    if (h >= 1.0f)
+        h -= 1.0f;
+    return saturatedSaw (h, k);
+}
+
+float Oscillator::fixedPulse()
+{
+    const auto t = timeAccumulator;
+    auto s = t < 0.1f ? 10.0f * grease * t : 2.0f - 10.0f * grease * t;
+    s = std::max (0.0f, s);
+    if (phase < 0.1f)
+        timeAccumulator = 0.0f;
+    return s;
+}
+
+float Oscillator::pulseUp()
+{
+    const auto a = std::min (20.0f, 20.0f * grease + 2.0f);
+    auto m = 1.0 - std::pow ((double) (a * phase - 1.0f), 5.6);
+    if (std::isnan (m))
+        m = 0.0;
+    return (float) std::clamp (m, 0.0, 1.0);
+}
+
+float Oscillator::twoOpVersion2()
+{
+    const auto o = std::sin (std::sin (twoPi * phase) * 10.0f * mod + twoPi * phase + gravy * feedback1);
+    feedback1 = o;
+    feedback6 = o;
+    return (o + o) * 0.5f;
+}
+
+float Oscillator::tanOfSin()
+{
+    const auto a = 3.0f * (grease + 0.3f);
+    const auto u = std::sin ((double) a * pi * (double) phase);
+    const auto w = std::tanh ((float) u * twoPi);
+    const auto s = phase > 1.0f / a ? 0.0f : w;
+    return s * 0.9f;
+}
+
+float Oscillator::pulseWave2()
+{
+    // The type limits the tone cutoff for this sample, so it is always filtered.
+    if (cutoff >= 0.75f)
+        cutoff = 0.75f;
+
+    const auto w = std::clamp (grease, 0.2f, 0.8f);
+    const auto dt = 0.15f - gravy / 10.0f;
+    const auto p = std::abs (std::fmod (phase, 1.0f));
+    const auto q = std::abs (std::fmod (phase - w, 1.0f));
+    return ((p < w ? 1.0f : -1.0f) + edge (p, dt) - edge (q, dt)) * 0.9f;
+}
+
+float Oscillator::fm3()
+{
+    const auto x = operatorIndex();
+    const auto g = bumpedGrease();
+    const auto v = velocity;
+    const auto p2 = twoPi * phase2;
+
+    const auto a = std::sin (x * feedback5 + p2);
+    feedback5 = 0.7f * a;
+    const auto b = std::sin (x * feedback4 + twoPi * phase3 + v * g * 10.0f * a);
+    feedback4 = 0.6f * b;
+    const auto c = std::sin (x * feedback3 + p2);
+    feedback3 = 0.8f * c;
+    const auto d = std::sin (filterEnvelopeValue * 0.8f * v * g * 10.0f * c + (x * feedback2 + p2)
+                             + mod * 0.8f * v * 10.0f * b);
+    feedback2 = d;
+
+    // The operators follow the main phase one sample late.
+    phase2 = wrap (phase);
+    phase3 = wrap (phase);
+    return d + b;
+}
+
+float Oscillator::variOsc()
+{
+    variShape.setFrequency (pitchBend * frequency / sampleRate);
+    variShape.waveshape = gravy;
+    variShape.setPulseWidth (grease);
+    return 0.9f * variShape.next();
+}
+
+float Oscillator::variSawType()
+{
+    variSaw.waveshape = gravy;
+    variSaw.setPulseWidth (grease);
+    variSaw.setFrequency (pitchBend * frequency * detune / sampleRate);
+    return 0.9f * variSaw.next();
+}
+
+float Oscillator::sinWithFeedback()
+{
+    auto x = (float) (0.95 * (double) cutoff - 0.0004 * (double) frequency);
+    if (x > 1.0f || x < 0.1f)
+        x = 0.6f;
+    const auto s = std::sin (twoPi * phase + x * feedback1);
+    feedback1 = s;
+    return s;
+}
+
+float Oscillator::saw2()
+{
+    dpwSaw.frequency = frequency;
+    dpwSaw.amplitude = 0.9f;
+    return dpwSaw.next();
+}
+
+float Oscillator::sinWave()
+{
+    return std::sin (twoPi * phase);
+}
+
+float Oscillator::fm4()
+{
+    const auto x = operatorIndex();
+    const auto g = bumpedGrease();
+    const auto v = velocity;
+    const auto e = filterEnvelopeValue;
+
+    const auto u = std::sin (twoPi * phase4);
+    const auto a = std::sin (u * (v * 0.05f * g) + twoPi * phase3);
+    const auto c = std::sin (x * feedback3 * 0.5f * v * 0.4f + twoPi * phase2);
+    feedback3 = 0.8f * c;
+    const auto d = std::sin (v * 0.6f * e * g * 10.0f * c + twoPi * phase2
+                             + v * 0.2f * g * 0.5f * a * e + x * feedback2);
+    feedback2 = d;
+
+    const auto b = pitchBend;
+    const auto f = frequency;
+    const auto t = samplePeriod;
+    phase2 = wrap (phase2 + t * b * f);
+    phase3 = wrap (phase3 + 4.0f * b * f * t);
+    phase4 = wrap (phase4 + 15.0f * b * f * t);
+    return d + a;
+}
+
+float Oscillator::fm5()
+{
+    const auto x = operatorIndex();
+    const auto g = bumpedGrease();
+    const auto v = velocity;
+    const auto p2 = twoPi * phase2;
+
+    const auto a = std::sin (x * feedback5 + p2);
+    feedback5 = 0.7f * a;
+    const auto b = std::sin (x * feedback4 + twoPi * phase3 + v * g * 10.0f * a);
+    feedback4 = 0.6f * b;
+    const auto c = std::sin (x * feedback3 + p2);
+    feedback3 = 0.8f * c;
+    const auto k = v * 0.8f * g * 10.0f;
+    const auto d = std::sin (x * feedback2 + p2 + k * c + k * b);
+    feedback2 = d;
+
+    phase2 = wrap (phase2 + pitchBend * frequency * samplePeriod);
+    phase3 = wrap (phase3 + 2.0f * pitchBend * frequency * samplePeriod);
+    return d + b;
+}
+
+float Oscillator::organ()
+{
+    const auto depth = 5.0f * grease;
+    const auto a = std::sin (twoPi * phase + depth * feedback2);
+    feedback2 = a;
+    const auto b = std::sin (depth * feedback3 + twoPi * phase2);
+    const auto c = std::sin (depth * feedback4 + twoPi * phase3);
+    feedback3 = c;
+
+    phase2 = wrap (phase2 + 2.0f * pitchBend * frequency * samplePeriod);
+    phase3 = wrap (phase3 + 3.0f * pitchBend * frequency * samplePeriod);
+    return (gravy * b + a + cutoff * c) / 3.0f;
+}
+
+float Oscillator::twoSineFm (float p, float q, float m)
+{
+    const auto a = std::sin (m * gravy * feedback2 * (1.0f - grease) + twoPi * phase);
+    feedback2 = a;
+    const auto s = 0.7f * std::sin (twoPi * phase + a * grease * p + q * gravy * feedback3);
+    feedback3 = s;
+    return s;
+}
+
+float Oscillator::toneCutoff() const
+{
+    const auto e = filterEnvelopeValue;
+    const auto base = cutoff * 20000.0f;
+    auto c = base + e * base * filtAmount * 10.0f + e * velocity * 10.0f * filtVelocity * base;
+    c = c + (float) noteNumber * (cutoffKeyboard * c);
+    c = std::min (15000.0f, c);
+    return c * toneCutoffScale;
+}
+
+float Oscillator::toneFilterStage (float s)
+{
+    if (filterType == rozezAruv)
+    {
+        toneFilter.setResonance (resonance);
+        return toneFilter.process (s, toneCutoff());
+    }
+
+    if (filterType == smoothZorpa)
+    {
+        if ((double) resonance < 0.01)
+            resonance = 0.01f;
+
+        const auto c = toneCutoff();
+
+        if (resonance != lastSmoothResonance)
+        {
+            smoothFilter.setResonance (resonance);
+            lastSmoothResonance = resonance;
+        }
+
+        if (c != lastSmoothCutoff)
+        {
+            smoothFilter.setCutoffFrequency (c);
+            lastSmoothCutoff = c;
+        }
+
+        return smoothFilter.processSample (0, s);
+    }
+
+    return s;
+}
+
+float Oscillator::bassCutStage (float s)
+{
+    const auto c = frequency - frequency / (10.0f * bassoff);
+
+    if (c != lastBassCutoff)
+    {
+        bassCut.setCutoffFrequency (c);
+        lastBassCutoff = c;
+    }
+
+    return bassCut.processSample (0, s);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include "voice/CurveEnvelope.h"
+#include "voice/DpwSawGenerator.h"
+#include "voice/FourPoleFilter.h"
+#include "voice/RampShaper.h"
+#include "voice/VariSawGenerator.h"
+#include "voice/VariShapeGenerator.h"
+
+/** The synthesis core of one voice: the voice settings the processor writes
+    before every block, the state of the current note, and everything that
+    makes its sound, stepped once per sample. */
+class Oscillator
+{
+public:
+    enum FilterType
+    {
+        rozezAruv = 0,
+        smoothZorpa = 1
+    };
+
+    /** toneCutoffScale is the edition's constant of the tone filter's cutoff. */
+    explicit Oscillator (float toneCutoffScale);
+
+    /** Readies the core for a new note at the given playback rate. */
+    void noteStartReset (float sr);
+
+    /** One mono sample of the voice. */
+    float step();
+
+    juce::dsp::StateVariableTPTFilter<float> bassCut;
+    juce::dsp::StateVariableTPTFilter<float> smoothFilter;
+    RampShaper attackRamp;
+    FourPoleFilter toneFilter;
+    CurveEnvelope filterEnvelope;
+    VariShapeGenerator variShape;
+    VariSawGenerator variSaw;
+    DpwSawGenerator dpwSaw;
+
+    float sampleRate = 44100.0f;
+    float samplePeriod = 1.0f / 44100.0f;
+    const float twoPi = 6.2831855f;
+    const float maxFrequency = 11025.0f;
+
+    int oscType = 2;
+    int filterType = 1;
+    float frequency = 1.0f;
+    float pitchBend = 1.0f;
+
+    // Voice settings, written by the processor before every block.
+    float sharp = 0.0f;
+    float mod = 0.0f;
+    float attackRate = 0.1f;
+    float attackShape = 0.75f;
+    float filtVelocity = 0.0f;
+    float greaseVelocity = 0.0f;
+    float greaseKeyboard = 0.0f;
+    float gravyVelocity = 0.0f;
+    float gravyKeyboard = 0.0f;
+    float filtAmount = 0.1f;
+    float filtAttack = 0.0f;
+    float filtAttackShape = 0.1f;
+    float filtDecay = 0.0f;
+    float filtDecayShape = 0.1f;
+    float filtSustain = 0.2f;
+    float filtRelease = 0.2f;
+    float cutoff = 0.0f;
+    float cutoffKeyboard = 0.0f;
+    float filtFMVelocity = 0.0f;
+    float filtFM = 0.0f;
+    float resonance = 0.01f;
+    float bassoff = 0.0f;
+    float detune = 1.0f;
+
+    float phase = 0.0f;
+    float phase2 = 0.0f;
+    float phase3 = 0.0f;
+    float phase4 = 0.0f;
+    float filterEnvelopeValue = 0.0f;
+    float feedback1 = 0.0f;
+    float feedback2 = 0.0f;
+    float feedback3 = 0.0f;
+    float feedback4 = 0.0f;
+    float feedback5 = 0.0f;
+    float feedback6 = 0.0f;
+    float timeAccumulator = 0.0f;
+    float velocity = 0.0f;
+    int noteNumber = 0;
+    int pitchWheelMode = 1;
+
+    float grease = 0.001f;
+    float gravy = 0.001f;
+
+private:
+    struct EnvelopeInputs
+    {
+        float attackSamples, decaySamples, releaseSamples, sustain, attackRatio, releaseRatio;
+        bool operator== (const EnvelopeInputs& other) const;
+    };
+
+    float stepFilterEnvelope();
+    void updateShapeAmounts();
+    float oscillatorSample();
+    void advanceMainPhase();
+    float toneCutoff() const;
+    float toneFilterStage (float s);
+    float bassCutStage (float s);
+
+    float fm1();
+    float pulseWave();
+    float fm2();
+    float sawtooth();
+    float fixedPulse();
+    float pulseUp();
+    float twoOpVersion2();
+    float tanOfSin();
+    float pulseWave2();
+    float fm3();
+    float variOsc();
+    float variSawType();
+    float sinWithFeedback();
+    float saw2();
+    float sinWave();
+    float fm4();
+    float fm5();
+    float organ();
+    float twoSineFm (float p, float q, float m);
+
+    float operatorIndex() const;
+    float bumpedGrease() const;
+
+    const float toneCutoffScale;
+    EnvelopeInputs lastEnvelopeInputs {};
+    bool envelopeConfigured = false;
+    float lastSmoothCutoff = -1.0f;
+    float lastSmoothResonance = -1.0f;
+    float lastBassCutoff = -1.0f;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cmath>
+
+/** One-shot rising curve that fades a note in. Its length is counted in
+    steps of a fixed 96000 per ramp, whatever the playback rate. */
+class RampShaper
+{
+public:
+    void reset()
+    {
+        position = 0.0f;
+        rate = 1;
+        divisor = 96000.0f;
+    }
+
+    /** The factor for this sample; 1 once the ramp has run out. */
+    float next (float rateSetting, float shape)
+    {
+        rate = (int) (rateSetting * 100.0f);
+        position = position + (float) rate / divisor;
+
+        if (position < 1.0f)
+        {
+            const auto p = std::pow (position, shape);
+            return (p > 1.0f || p < 0.0f) ? 0.99f : p * 0.99f;
+        }
+
+        return 1.0f;
+    }
+
+    float getPosition() const { return position; }
+
+private:
+    float position = 0.0f;
+    int rate = 1;
+    float divisor = 96000.0f;
+};
