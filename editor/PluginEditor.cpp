@@ -35,13 +35,13 @@ namespace
     }
 }
 
-plimosynth2AudioProcessorEditor::plimosynth2AudioProcessorEditor (plimosynth2& processor,
+plimosynth2AudioProcessorEditor::plimosynth2AudioProcessorEditor (plimosynth2& owner,
                                                                   juce::AudioProcessorValueTreeState& tree)
-    : AudioProcessorEditor (processor),
-      audioProcessor (processor),
+    : AudioProcessorEditor (owner),
+      audioProcessor (owner),
       apvts (tree),
       titleLabel (juce::String(), juce::String()),
-      keyboard (processor.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+      keyboard (owner.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     setSize (1200, 900);
     setResizable (true, true);

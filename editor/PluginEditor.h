@@ -12,7 +12,7 @@ class plimosynth2;
 class plimosynth2AudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    plimosynth2AudioProcessorEditor (plimosynth2& processor, juce::AudioProcessorValueTreeState& tree);
+    plimosynth2AudioProcessorEditor (plimosynth2& owner, juce::AudioProcessorValueTreeState& tree);
     ~plimosynth2AudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;

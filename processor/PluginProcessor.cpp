@@ -154,16 +154,30 @@ namespace
         return end == utf8.c_str() + utf8.size() && std::isfinite (value);
     }
 
-    void dropNonFiniteValues (juce::XmlElement& root)
+    /** Gives every parameter that the blob leaves out, or whose value is not a
+        finite number, its current value, so that loading keeps it as it is
+        (JUCE would otherwise reset it to its default, or poison it). */
+    void keepCurrentValuesWhereUnreadable (juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree)
     {
-        for (auto* param = root.getFirstChildElement(); param != nullptr;)
+        for (auto* base : tree.processor.getParameters())
         {
-            auto* next = param->getNextElement();
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+            if (parameter == nullptr)
+                continue;
 
-            if (param->hasAttribute ("value") && ! isFiniteNumber (param->getStringAttribute ("value")))
-                root.removeChildElement (param, true);
+            auto* element = root.getChildByAttribute ("id", parameter->paramID);
 
-            param = next;
+            if (element == nullptr)
+            {
+                element = root.createNewChildElement ("PARAM");
+                element->setAttribute ("id", parameter->paramID);
+            }
+            else if (element->hasAttribute ("value") && isFiniteNumber (element->getStringAttribute ("value")))
+            {
+                continue;
+            }
+
+            element->setAttribute ("value", (double) tree.getRawParameterValue (parameter->paramID)->load());
         }
     }
 }
@@ -265,10 +279,8 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     synth.renderNextBlock (buffer, midi, 0, numSamples);
 
-    const auto gain = raw.gain->load();
-    buffer.applyGainRamp (0, numSamples, previousGain, gain);
     midi.clear();
-    applyOutputStage (buffer, gain);
+    outputStage.process (buffer, raw.gain->load());
 }
 
 void plimosynth2::deliverVoiceSettings()
@@ -299,28 +311,6 @@ void plimosynth2::deliverVoiceSettings()
     synth.setResonance (raw.resonance->load());
     synth.setBassoff (raw.bassoff->load());
     synth.setDetune (raw.detune->load());
-}
-
-// A fixed one-pole low-pass, y = (y + x) / 2, whose state carries across blocks.
-void plimosynth2::applyOutputStage (juce::AudioBuffer<float>& buffer, float gain)
-{
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) smoothingState.size());
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto s = smoothingState[(size_t) channel];
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            s = (s + samples[i]) * 0.5f;
-            samples[i] = s;
-        }
-
-        smoothingState[(size_t) channel] = s;
-    }
-
-    previousGain = gain;
 }
 
 double plimosynth2::getTailLengthSeconds() const { return 0.0; }
@@ -354,10 +344,10 @@ void plimosynth2::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    dropNonFiniteValues (*xml);
+    keepCurrentValuesWhereUnreadable (*xml, apvts);
 
     // Keep the edition's own spelling of the tag, whatever case the blob used.
     juce::ValueTree restored (apvts.state.getType());

@@ -3,10 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/Edition.h"
+#include "processor/OutputStage.h"
 #include "processor/SpaceModes.h"
 #include "voice/MySynthesiser.h"
-
-#include <array>
 
 /** The forty parameters, in their fixed order. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -91,11 +90,9 @@ private:
     };
 
     void deliverVoiceSettings();
-    void applyOutputStage (juce::AudioBuffer<float>& buffer, float gain);
 
     RawParameters raw;
-    float previousGain = 0.0f;
-    std::array<float, 2> smoothingState {};
+    OutputStage outputStage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (plimosynth2)
 };

@@ -101,7 +101,7 @@ namespace
         }
 
         const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-        if (xml == nullptr || ! xml->hasTagName (processor.getName()))
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (processor.getName()))
             printWarning ("state file " + file.getFullPathName().quoted() + " is not a "
                           + processor.getName() + " state; it was ignored");
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+/** The processor's last step: the output gain, ramped from the previous
+    block's value, then a fixed one-pole smoothing filter whose state carries
+    across blocks. */
+class OutputStage
+{
+public:
+    void process (juce::AudioBuffer<float>& buffer, float gain)
+    {
+        const auto numSamples = buffer.getNumSamples();
+        buffer.applyGainRamp (0, numSamples, previousGain, gain);
+
+        const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) smoothingState.size());
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto s = smoothingState[(size_t) channel];
+            auto* samples = buffer.getWritePointer (channel);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                s = (s + samples[i]) * 0.5f;
+                samples[i] = s;
+            }
+
+            smoothingState[(size_t) channel] = s;
+        }
+
+        previousGain = gain;
+    }
+
+    float previousGain = 0.0f;
+    std::array<float, 2> smoothingState {};
+};

@@ -1,0 +1,125 @@
+#include "TestHelpers.h"
+
+using namespace test_helpers;
+
+namespace
+{
+    struct RunResult
+    {
+        int exitCode;
+        juce::String output;
+    };
+
+    RunResult runRenderer (const juce::StringArray& args)
+    {
+        juce::StringArray command { PLIMOSYNTH_RENDER_BINARY };
+        command.addArray (args);
+
+        juce::ChildProcess process;
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return { -1, "could not start" };
+
+        const auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return { (int) process.getExitCode(), output };
+    }
+
+    class RendererTest : public testing::Test
+    {
+    protected:
+        juce::File file (const char* name) const { return folder.getChildFile (name); }
+
+        juce::File chordMidi()
+        {
+            auto midi = file ("chord.mid");
+            writeMidiFile (midi, { { 0.0, noteOn (69, 127) }, { 0.0, noteOn (73, 127) }, { 0.5, noteOff (69) }, { 0.5, noteOff (73) } });
+            return midi;
+        }
+
+        juce::File folder = juce::File::createTempFile ("plimosynth-render-test");
+
+        void SetUp() override { folder.createDirectory(); }
+        void TearDown() override { folder.deleteRecursively(); }
+    };
+}
+
+TEST_F (RendererTest, RendersAMidiFileToAFloatWavOfWholeBlocks)
+{
+    const auto out = file ("out.wav");
+    const auto result = runRenderer ({ "--midi", chordMidi().getFullPathName(), "--out", out.getFullPathName(),
+                                       "--block", "100", "--tail", "0.25" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    // Last event at 22050 samples plus 11025 of tail, rounded up to blocks of 100.
+    EXPECT_EQ (reader->lengthInSamples, 33100);
+
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    EXPECT_GT (audio.getMagnitude (0, 0, 22050), 0.05f);
+    EXPECT_EQ (audio.getMagnitude (0, 32000, 1100), 0.0f) << "the release has died away";
+}
+
+TEST_F (RendererTest, ListsTheFortyParametersWithTheirTexts)
+{
+    const auto result = runRenderer ({ "--list-params", "--set", "decay=2.5" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto lines = juce::StringArray::fromLines (result.output.trim());
+    ASSERT_EQ (lines.size(), 40);
+    EXPECT_TRUE (lines[0].startsWith ("attack\tAttack\t0.001..1\tdefault 0.002\tvalue 0.002\t0.002 sec"));
+    EXPECT_TRUE (lines[3].contains ("value 2.5\t2.500 sec"));
+    EXPECT_TRUE (lines[39].startsWith ("filtFM\tfiltFM"));
+}
+
+TEST_F (RendererTest, SavedStateLoadsBackAndTheOtherEditionWarnsAndIgnoresIt)
+{
+    const auto state = file ("state.bin");
+    ASSERT_EQ (runRenderer ({ "--set", "type=9", "--save-state", state.getFullPathName() }).exitCode, 0);
+
+    const auto sameEdition = runRenderer ({ "--state", state.getFullPathName(), "--list-params" });
+    EXPECT_EQ (sameEdition.exitCode, 0);
+    EXPECT_TRUE (sameEdition.output.contains ("type\tType\t0..19\tdefault 14\tvalue 9\t9"));
+    EXPECT_FALSE (sameEdition.output.contains ("warning"));
+
+    const auto otherEdition = runRenderer ({ "--edition", "plimosynth10", "--state", state.getFullPathName(), "--list-params" });
+    EXPECT_EQ (otherEdition.exitCode, 0);
+    EXPECT_TRUE (otherEdition.output.contains ("warning: state file"));
+    EXPECT_TRUE (otherEdition.output.contains ("value 14\t14"));
+}
+
+TEST_F (RendererTest, BadInputFailsWithOneLineAndLeavesNoOutputFile)
+{
+    const auto midi = chordMidi().getFullPathName();
+    const auto out = file ("out.wav");
+    const auto notMidi = file ("notes.txt");
+    notMidi.replaceWithText ("these are not notes");
+
+    const struct { const char* name; juce::StringArray args; const char* message; } cases[] {
+        { "missing MIDI file", { "--midi", file ("absent.mid").getFullPathName(), "--out", out.getFullPathName() }, "cannot read MIDI file" },
+        { "not a MIDI file", { "--midi", notMidi.getFullPathName(), "--out", out.getFullPathName() }, "is not a standard MIDI file" },
+        { "unknown parameter", { "--midi", midi, "--out", out.getFullPathName(), "--set", "wobble=1" }, "unknown parameter" },
+        { "value not a number", { "--midi", midi, "--out", out.getFullPathName(), "--set", "decay=long" }, "--set wants ID=NUMBER" },
+        { "unwritable output", { "--midi", midi, "--out", "/nonexistent-folder/out.wav" }, "cannot write output file" },
+        { "block too large", { "--midi", midi, "--out", out.getFullPathName(), "--block", "1000000" }, "--block wants" },
+        { "rate too low", { "--midi", midi, "--out", out.getFullPathName(), "--rate", "10" }, "--rate wants" },
+        { "three channels", { "--midi", midi, "--out", out.getFullPathName(), "--channels", "3" }, "--channels wants 1 or 2" },
+        { "unknown edition", { "--midi", midi, "--out", out.getFullPathName(), "--edition", "plimosynth99" }, "unknown edition" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runRenderer (c.args);
+        EXPECT_NE (result.exitCode, 0) << c.name;
+        EXPECT_TRUE (result.output.contains (c.message)) << c.name << ": " << result.output;
+        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << c.name << ": " << result.output;
+        EXPECT_FALSE (out.exists()) << c.name;
+    }
+}

@@ -1,0 +1,189 @@
+#include "TestHelpers.h"
+
+#include <iostream>
+#include <sstream>
+
+using namespace test_helpers;
+
+namespace
+{
+    using Bytes = std::vector<int>;
+    struct TimedBytes
+    {
+        int position;
+        Bytes bytes;
+        bool operator== (const TimedBytes& other) const { return position == other.position && bytes == other.bytes; }
+    };
+
+    std::ostream& operator<< (std::ostream& os, const TimedBytes& e)
+    {
+        os << "@" << e.position << ":";
+        for (auto b : e.bytes)
+            os << " " << std::hex << b << std::dec;
+        return os;
+    }
+
+    std::vector<TimedBytes> rewrite (SpaceModes& modes, int mode, const std::vector<TimedBytes>& input)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& e : input)
+        {
+            std::vector<juce::uint8> raw (e.bytes.begin(), e.bytes.end());
+            midi.addEvent (raw.data(), (int) raw.size(), e.position);
+        }
+
+        modes.rewrite (mode, midi);
+
+        std::vector<TimedBytes> output;
+        for (const auto metadata : midi)
+            output.push_back ({ metadata.samplePosition, Bytes (metadata.data, metadata.data + metadata.numBytes) });
+        return output;
+    }
+
+    TimedBytes on (int note, int position = 0, int velocity = 100) { return { position, { 0x90, note, velocity } }; }
+    TimedBytes off (int note, int position = 0, int velocity = 0) { return { position, { 0x80, note, velocity } }; }
+
+    /** Captures what the mode writes to the standard output. */
+    struct CapturedStdout
+    {
+        CapturedStdout() : previous (std::cout.rdbuf (captured.rdbuf())) {}
+        ~CapturedStdout() { std::cout.rdbuf (previous); }
+        std::string text() const { return captured.str(); }
+
+        std::stringstream captured;
+        std::streambuf* previous;
+    };
+
+    struct Step
+    {
+        std::vector<TimedBytes> in;
+        std::vector<TimedBytes> out;
+    };
+
+    void expectSteps (SpaceModes& modes, int mode, const std::vector<Step>& steps)
+    {
+        for (size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ (rewrite (modes, mode, steps[i].in), steps[i].out) << "step " << i;
+    }
+}
+
+TEST (SpaceModes, NormalLeavesTheBlockByteForByte)
+{
+    SpaceModes modes;
+    const std::vector<TimedBytes> block { on (60, 3), { 5, { 0xe0, 0, 64 } }, { 7, { 0xb0, 64, 127 } }, off (60, 9, 40) };
+    EXPECT_EQ (rewrite (modes, SpaceModes::normal, block), block);
+}
+
+TEST (SpaceModes, PlimoSpaceSplitsTheKeyboardAndReleasesExactlyTheNoteItStarted)
+{
+    SpaceModes modes;
+    CapturedStdout console;
+
+    expectSteps (modes, SpaceModes::plimoSpace, {
+        { { on (48, 1) }, { off (48, 1, 100) } },
+        { { on (64, 2) }, { on (52, 2) } },
+        { { on (50, 3) }, { off (50, 3, 100) } },
+        { { off (64, 4) }, { off (52, 4) } },
+        { { on (67, 5) }, { on (57, 5) } },
+        { { off (50, 6) }, { off (50, 6) } },
+        { { { 7, { 0xe0, 0, 80 } } }, { { 7, { 0xe0, 0, 80 } } } },
+        { { { 8, { 0x90, 67, 0 } } }, { { 8, { 0x80, 57, 0 } } } },
+    });
+
+    EXPECT_EQ (modes.splitTranspose, 0);
+    EXPECT_EQ (console.text(), "The midi note is 64\nThe midi note is 67\n");
+}
+
+TEST (SpaceModes, SpicySpaceMovesARunningNoteByEachKeysDistanceFromMiddleC)
+{
+    SpaceModes modes;
+    expectSteps (modes, SpaceModes::spicySpace, {
+        { { on (62) }, { on (62) } },
+        { { off (62) }, { off (62) } },
+        { { on (62) }, { on (64) } },
+        { { on (55) }, { on (59) } },
+        { { on (36) }, { off (36, 0, 100) } },
+    });
+    EXPECT_EQ (modes.spicyNote, 60);
+}
+
+TEST (SpaceModes, SpicySpaceBringsAWanderedNoteBackToFortyEight)
+{
+    SpaceModes modes;
+    modes.spicyNote = 80;
+    expectSteps (modes, SpaceModes::spicySpace, {
+        { { on (72) }, { on (92) } },
+        { { on (72) }, { on (60) } },
+        { { on (0) }, { off (0, 0, 100) } },
+    });
+    EXPECT_EQ (modes.spicyNote, 24);
+    rewrite (modes, SpaceModes::spicySpace, { { 0, { 0xb0, 1, 0 } } });
+    EXPECT_EQ (modes.spicyNote, 48);
+}
+
+TEST (SpaceModes, QuixSpaceMirrorsAroundMiddleCAndDropsEverythingButNotes)
+{
+    SpaceModes modes;
+    expectSteps (modes, SpaceModes::quixSpace, {
+        { { on (48) }, { on (72) } },
+        { { on (72, 4) }, { on (48, 4) } },
+        { { on (60) }, { on (60) } },
+        { { on (0) }, { on (120) } },
+        { { on (121) }, { on (127) } },
+        { { off (48, 9) }, { off (72, 9) } },
+        { { { 0, { 0xb0, 64, 127 } } }, {} },
+    });
+}
+
+TEST (SpaceModes, FifthBelowDoublesEveryNoteAndPassesOtherMessagesOnce)
+{
+    SpaceModes modes;
+    expectSteps (modes, SpaceModes::fifthBelow, {
+        { { on (60, 11) }, { on (53, 11), on (60, 11) } },
+        { { on (3) }, { on (124), on (3) } },
+        { { off (60, 2) }, { off (53, 2), off (60, 2) } },
+        { { { 5, { 0xe0, 0, 70 } } }, { { 5, { 0xe0, 0, 70 } } } },
+    });
+}
+
+TEST (SpaceModes, StateCarriesAcrossBlocksAndModes)
+{
+    SpaceModes modes;
+    CapturedStdout console;
+
+    rewrite (modes, SpaceModes::plimoSpace, { on (55) });
+    EXPECT_EQ (modes.splitTranspose, 7);
+    EXPECT_EQ (rewrite (modes, SpaceModes::spicySpace, { on (60) }), (std::vector<TimedBytes> { on (67) }));
+    EXPECT_EQ (rewrite (modes, SpaceModes::plimoSpace, { off (60) }), (std::vector<TimedBytes> { off (67) }));
+    EXPECT_EQ (rewrite (modes, SpaceModes::spicySpace, { off (20) }), (std::vector<TimedBytes> { off (20) }));
+    EXPECT_EQ (modes.splitTranspose, 0);
+}
+
+TEST (SpaceModes, ChannelAndVelocityAreKeptAndMalformedKeysStayInTheMap)
+{
+    SpaceModes modes;
+    CapturedStdout console;
+    EXPECT_EQ (rewrite (modes, SpaceModes::quixSpace, { { 0, { 0x9a, 50, 127 } } }),
+               (std::vector<TimedBytes> { { 0, { 0x9a, 70, 127 } } }));
+    EXPECT_EQ (rewrite (modes, SpaceModes::plimoSpace, { { 0, { 0x93, 200, 255 } } }),
+               (std::vector<TimedBytes> { { 0, { 0x93, 188 & 127, 127 } } }));
+    EXPECT_EQ (modes.heldNoteMap[200 & 127], 188);
+}
+
+TEST (SpaceModes, OnScreenNotesAreNotRewrittenButTheScreenShowsRewrittenInput)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "space", 3.0f);
+    renderBlock (*processor, 64);
+
+    renderBlock (*processor, 64, { { 0, noteOn (48) } });
+    EXPECT_TRUE (processor->keyboardState.isNoteOn (1, 72));
+    EXPECT_FALSE (processor->keyboardState.isNoteOn (1, 48));
+
+    processor->keyboardState.noteOn (1, 40, 1.0f);
+    renderBlock (*processor, 64);
+    int soundingForty = 0;
+    for (int i = 0; i < processor->synth.getNumVoices(); ++i)
+        soundingForty += processor->synth.getVoice (i)->getCurrentlyPlayingNote() == 40 ? 1 : 0;
+    EXPECT_EQ (soundingForty, 1);
+}

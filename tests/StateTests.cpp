@@ -1,0 +1,190 @@
+#include "TestHelpers.h"
+
+using namespace test_helpers;
+
+namespace
+{
+    juce::MemoryBlock stateOf (plimosynth2& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    juce::String xmlTextOf (const juce::MemoryBlock& blob)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+    }
+
+    juce::MemoryBlock blobWithXml (const juce::String& xml)
+    {
+        juce::MemoryBlock blob;
+        juce::MemoryOutputStream out (blob, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.getNumBytesAsUTF8());
+        out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        out.writeByte (0);
+        out.flush();
+        return blob;
+    }
+
+    void load (plimosynth2& processor, const juce::MemoryBlock& blob)
+    {
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+}
+
+TEST (StateBlob, IsMagicLengthSingleLineXmlAndATerminatingZero)
+{
+    for (const auto* edition : { &Edition::plimosynth55, &Edition::plimosynth10 })
+    {
+        auto processor = makeProcessor (*edition);
+        const auto blob = stateOf (*processor);
+        const auto* bytes = static_cast<const juce::uint8*> (blob.getData());
+
+        ASSERT_GT (blob.getSize(), 9u);
+        EXPECT_EQ (bytes[0], 0x56);
+        EXPECT_EQ (bytes[1], 0x43);
+        EXPECT_EQ (bytes[2], 0x32);
+        EXPECT_EQ (bytes[3], 0x21);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), blob.getSize() - 9);
+        EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+        const auto xml = xmlTextOf (blob);
+        EXPECT_TRUE (xml.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + juce::String (edition->name)));
+        EXPECT_FALSE (xml.containsAnyOf ("\r\n"));
+
+        const auto parsed = juce::parseXML (xml);
+        ASSERT_NE (parsed, nullptr);
+        EXPECT_EQ (parsed->getTagName(), edition->name);
+        EXPECT_EQ (parsed->getNumChildElements(), 40);
+        EXPECT_FLOAT_EQ ((float) parsed->getChildByAttribute ("id", "decay")->getDoubleAttribute ("value"), 1.678f);
+    }
+}
+
+TEST (StateBlob, RoundTripRestoresChangedValuesAndReSavesIdenticalBytes)
+{
+    auto source = makeProcessor();
+    setParameter (*source, "decay", 3.25f);
+    setParameter (*source, "type", 9.0f);
+    setParameter (*source, "greaseKeyboard", 0.5f);
+    const auto saved = stateOf (*source);
+
+    auto target = makeProcessor();
+    load (*target, saved);
+
+    EXPECT_FLOAT_EQ (parameterValue (*target, "decay"), 3.25f);
+    EXPECT_FLOAT_EQ (parameterValue (*target, "type"), 9.0f);
+    EXPECT_FLOAT_EQ (parameterValue (*target, "greaseKeyboard"), 0.5f);
+    EXPECT_EQ (stateOf (*target), saved);
+}
+
+TEST (StateBlob, IsIgnoredByTheOtherEditionButAcceptedWhenTheTagDiffersOnlyInCase)
+{
+    auto mac = makeProcessor (Edition::plimosynth10);
+    setParameter (*mac, "decay", 5.0f);
+    const auto macState = stateOf (*mac);
+
+    auto windows = makeProcessor (Edition::plimosynth55);
+    load (*windows, macState);
+    EXPECT_FLOAT_EQ (parameterValue (*windows, "decay"), 1.678f);
+
+    const auto shouting = xmlTextOf (macState).replace ("plimosynth10", "PLIMOSYNTH55");
+    load (*windows, blobWithXml (shouting));
+    EXPECT_FLOAT_EQ (parameterValue (*windows, "decay"), 5.0f);
+    EXPECT_TRUE (xmlTextOf (stateOf (*windows)).contains ("<plimosynth55>"));
+}
+
+TEST (StateBlob, MalformedBlobsChangeNothing)
+{
+    auto reference = makeProcessor();
+    setParameter (*reference, "decay", 4.0f);
+    const auto good = stateOf (*reference);
+    const auto goodXml = xmlTextOf (good);
+
+    auto withBytes = [] (std::initializer_list<int> bytes)
+    {
+        juce::MemoryBlock block;
+        for (auto b : bytes)
+            block.append (&b, 1);
+        return block;
+    };
+
+    auto truncated = [&] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
+
+    auto patched = [&] (size_t offset, juce::uint8 value)
+    {
+        auto block = good;
+        static_cast<juce::uint8*> (block.getData())[offset] = value;
+        return block;
+    };
+
+    auto withLength = [&] (juce::uint32 length)
+    {
+        auto block = good;
+        auto* bytes = static_cast<juce::uint8*> (block.getData());
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = (juce::uint8) (length >> (8 * i));
+        return block;
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "empty", juce::MemoryBlock() },
+        { "one byte", withBytes ({ 0x56 }) },
+        { "eight bytes", truncated (8) },
+        { "wrong magic", patched (0, 0x57) },
+        { "zero length", withLength (0) },
+        { "negative length", withLength (0x80000000u) },
+        { "junk after the header", blobWithXml ("this is not xml at all") },
+        { "cut in the middle of the xml", truncated (good.getSize() / 2) },
+        { "another root tag", blobWithXml (goodXml.replace ("plimosynth55", "othersynth")) },
+    };
+
+    for (const auto& [name, blob] : cases)
+    {
+        auto processor = makeProcessor();
+        load (*processor, blob);
+        EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 1.678f) << name;
+    }
+}
+
+TEST (StateBlob, ALengthFieldLargerThanTheDataReadsWhatIsThere)
+{
+    auto source = makeProcessor();
+    setParameter (*source, "decay", 4.0f);
+    auto blob = stateOf (*source);
+    auto* bytes = static_cast<juce::uint8*> (blob.getData());
+    bytes[7] = 0x7f;
+
+    auto processor = makeProcessor();
+    load (*processor, blob);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 4.0f);
+}
+
+TEST (StateBlob, NonFiniteOrUnreadableValuesKeepTheCurrentValue)
+{
+    for (const auto* bad : { "nan", "inf", "-inf", "garbage", "1e999", "" })
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "cutoff", 0.5f);
+        const auto xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <plimosynth55>"
+                         "<PARAM id=\"cutoff\" value=\"" + juce::String (bad) + "\"/>"
+                         "<PARAM id=\"decay\" value=\"2.5\"/></plimosynth55>";
+        load (*processor, blobWithXml (xml));
+
+        EXPECT_FLOAT_EQ (parameterValue (*processor, "cutoff"), 0.5f) << bad;
+        EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 2.5f) << bad;
+    }
+}
+
+TEST (StateBlob, MissingParametersKeepTheirValuesAndOutOfRangeValuesAreClamped)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "sharp", 0.7f);
+    const auto xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <plimosynth55>"
+                     "<PARAM id=\"decay\" value=\"99\"/><PARAM id=\"unknownKnob\" value=\"3\"/></plimosynth55>";
+    load (*processor, blobWithXml (xml));
+
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "sharp"), 0.7f);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 10.0f);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace test_helpers
+{
+    /** A processor of the given edition, prepared as a host would prepare it. */
+    inline std::unique_ptr<plimosynth2> makeProcessor (const Edition& edition = Edition::plimosynth55,
+                                                       double sampleRate = 44100.0, int blockSize = 512)
+    {
+        auto processor = std::make_unique<plimosynth2> (edition);
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+        return processor;
+    }
+
+    inline void setParameter (plimosynth2& processor, const char* id, float plainValue)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    inline float parameterValue (plimosynth2& processor, const char* id)
+    {
+        return processor.apvts.getRawParameterValue (id)->load();
+    }
+
+    inline juce::MidiMessage noteOn (int note, int velocity = 100, int channel = 1)
+    {
+        return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
+    }
+
+    inline juce::MidiMessage noteOff (int note, int channel = 1)
+    {
+        return juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0);
+    }
+
+    /** Renders one block with the given events (at their sample positions). */
+    inline juce::AudioBuffer<float> renderBlock (plimosynth2& processor, int numSamples,
+                                                 const std::vector<std::pair<int, juce::MidiMessage>>& events = {},
+                                                 int numChannels = 2)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        for (const auto& [position, message] : events)
+            midi.addEvent (message, position);
+        processor.processBlock (buffer, midi);
+        return buffer;
+    }
+
+    /** Renders blocks until numSamples have been produced; events are placed by absolute sample. */
+    inline std::vector<float> renderChannel (plimosynth2& processor, int numSamples, int blockSize,
+                                             const std::vector<std::pair<int, juce::MidiMessage>>& events = {})
+    {
+        std::vector<float> output;
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const auto length = std::min (blockSize, numSamples - start);
+            std::vector<std::pair<int, juce::MidiMessage>> blockEvents;
+            for (const auto& [position, message] : events)
+                if (position >= start && position < start + length)
+                    blockEvents.emplace_back (position - start, message);
+
+            const auto buffer = renderBlock (processor, length, blockEvents);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + length);
+        }
+        return output;
+    }
+
+    inline bool allFinite (const std::vector<float>& samples)
+    {
+        return std::all_of (samples.begin(), samples.end(), [] (float x) { return std::isfinite (x); });
+    }
+
+    inline float peak (const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX)
+    {
+        float result = 0.0f;
+        for (auto i = from; i < std::min (to, samples.size()); ++i)
+            result = std::max (result, std::abs (samples[i]));
+        return result;
+    }
+
+    /** Writes a type-1 MIDI file at 480 ticks per quarter note and 120 bpm. */
+    inline void writeMidiFile (const juce::File& file, const std::vector<std::pair<double, juce::MidiMessage>>& eventsAtSeconds)
+    {
+        juce::MidiMessageSequence track;
+        for (const auto& [seconds, message] : eventsAtSeconds)
+        {
+            auto timed = message;
+            timed.setTimeStamp (std::round (seconds * 960.0));
+            track.addEvent (timed);
+        }
+        track.updateMatchedPairs();
+
+        juce::MidiFile midiFile;
+        midiFile.setTicksPerQuarterNote (480);
+        midiFile.addTrack (track);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        midiFile.writeTo (stream, 1);
+    }
+}
