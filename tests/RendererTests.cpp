@@ -123,3 +123,28 @@ TEST_F (RendererTest, BadInputFailsWithOneLineAndLeavesNoOutputFile)
         EXPECT_FALSE (out.exists()) << c.name;
     }
 }
+
+TEST_F (RendererTest, ASineNoteRendersFiniteAtItsPitch)
+{
+    const auto midi = file ("a440.mid");
+    writeMidiFile (midi, { { 0.0, noteOn (69, 127) }, { 1.0, noteOff (69) } });
+    const auto out = file ("a440.wav");
+    ASSERT_EQ (runRenderer ({ "--midi", midi.getFullPathName(), "--out", out.getFullPathName(), "--channels", "1" }).exitCode, 0);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> audio (1, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, false);
+
+    std::vector<float> samples (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples());
+    EXPECT_TRUE (allFinite (samples));
+
+    std::vector<double> crossings;
+    for (size_t i = 10000; i < 40000; ++i)
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+            crossings.push_back ((double) (i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]));
+    ASSERT_GT (crossings.size(), 100u);
+    EXPECT_NEAR ((crossings.back() - crossings.front()) / (double) (crossings.size() - 1), 44100.0 / 440.0, 0.01);
+}
