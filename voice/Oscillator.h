@@ -30,6 +30,9 @@ public:
     /** One mono sample of the voice. */
     float step();
 
+    /** The tone filter's cutoff in Hz for this sample's envelope value. */
+    float toneCutoff() const;
+
     juce::dsp::StateVariableTPTFilter<float> bassCut;
     juce::dsp::StateVariableTPTFilter<float> smoothFilter;
     RampShaper attackRamp;
@@ -104,7 +107,6 @@ private:
     void updateShapeAmounts();
     float oscillatorSample();
     void advanceMainPhase();
-    float toneCutoff() const;
     float toneFilterStage (float s);
     float bassCutStage (float s);
 
