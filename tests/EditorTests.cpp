@@ -1,0 +1,221 @@
+#include "TestHelpers.h"
+
+#include "editor/PluginEditor.h"
+
+using namespace test_helpers;
+using Editor = plimosynth2AudioProcessorEditor;
+
+namespace
+{
+    struct EditorFixture : public testing::Test
+    {
+        std::unique_ptr<plimosynth2> processor = makeProcessor();
+        std::unique_ptr<Editor> editor { static_cast<Editor*> (processor->createEditor()) };
+
+        void TearDown() override { editor.reset(); }
+    };
+
+    using R = juce::Rectangle<int>;
+}
+
+TEST_F (EditorFixture, LaysOutItsSixRowsAndTheKeyboardAtTheInitialSize)
+{
+    ASSERT_EQ (editor->getWidth(), 1200);
+    ASSERT_EQ (editor->getHeight(), 900);
+
+    const struct { const char* name; Editor::SliderGroup& group; R label; } sliders[] {
+        { "sharp", editor->sharp, { 45, 27, 80, 20 } },
+        { "mod", editor->mod, { 192, 27, 80, 20 } },
+        { "cutoff", editor->cutoff, { 339, 27, 80, 20 } },
+        { "resonance", editor->resonance, { 486, 27, 80, 20 } },
+        { "bassoff", editor->bassoff, { 633, 27, 80, 20 } },
+        { "gain", editor->gain, { 780, 27, 80, 20 } },
+        { "attack", editor->attack, { 70, 142, 80, 20 } },
+        { "attackRate", editor->attackRate, { 266, 142, 80, 20 } },
+        { "attackShape", editor->attackShape, { 462, 142, 80, 20 } },
+        { "decay", editor->decay, { 658, 142, 80, 20 } },
+        { "sustain", editor->sustain, { 854, 142, 80, 20 } },
+        { "release", editor->release, { 1050, 142, 80, 20 } },
+        { "filtAttack", editor->filtAttack, { 45, 247, 80, 20 } },
+        { "filtVelocity", editor->filtVelocity, { 192, 247, 80, 20 } },
+        { "filtAmount", editor->filtAmount, { 339, 247, 80, 20 } },
+        { "filtAttackShape", editor->filtAttackShape, { 486, 247, 80, 20 } },
+        { "filtDecay", editor->filtDecay, { 633, 247, 80, 20 } },
+        { "filtDecayShape", editor->filtDecayShape, { 780, 247, 80, 20 } },
+        { "filtSustain", editor->filtSustain, { 927, 247, 80, 20 } },
+        { "filtRelease", editor->filtRelease, { 1074, 247, 80, 20 } },
+        { "gravyVelocity", editor->gravyVelocity, { 1050, 357, 80, 20 } },
+        { "gravyKeyboard", editor->gravyKeyboard, { 854, 357, 80, 20 } },
+        { "cutoffVelocity", editor->cutoffVelocity, { 658, 357, 80, 20 } },
+        { "cutoffKeyboard", editor->cutoffKeyboard, { 462, 357, 80, 20 } },
+        { "greaseVelocity", editor->greaseVelocity, { 1074, 467, 80, 20 } },
+        { "greaseKeyboard", editor->greaseKeyboard, { 927, 467, 80, 20 } },
+        { "detune", editor->detune, { 780, 467, 80, 20 } },
+    };
+
+    for (const auto& s : sliders)
+    {
+        EXPECT_EQ (s.group.label.getBounds(), s.label) << s.name;
+        EXPECT_EQ (s.group.slider.getBounds(), R (s.label.getX(), s.label.getY() + 20, 80, 80)) << s.name;
+    }
+
+    const struct { const char* name; Editor::ComboGroup& group; R label; R box; } combos[] {
+        { "type", editor->type, { 1050, 572, 80, 25 }, { 1005, 592, 170, 30 } },
+        { "space", editor->space, { 854, 572, 80, 25 }, { 809, 592, 170, 30 } },
+        { "filterType", editor->filterType, { 658, 572, 80, 25 }, { 613, 592, 170, 30 } },
+    };
+
+    for (const auto& c : combos)
+    {
+        EXPECT_EQ (c.group.label.getBounds(), c.label) << c.name;
+        EXPECT_EQ (c.group.comboBox.getBounds(), c.box) << c.name;
+    }
+
+    EXPECT_EQ (editor->keyboard.getBounds(), R (12, 798, 1176, 90));
+
+    for (auto* hidden : { &editor->greaseMod, &editor->cutoffMod, &editor->filtFM, &editor->filtFMVelocity,
+                          &editor->greaseAttack, &editor->greaseAttackShape, &editor->greaseDecay,
+                          &editor->greaseDecayShape, &editor->greaseSustain, &editor->greaseRelease })
+    {
+        EXPECT_TRUE (hidden->slider.getBounds().isEmpty());
+        EXPECT_TRUE (hidden->label.getBounds().isEmpty());
+        EXPECT_TRUE (hidden->slider.isVisible());
+    }
+    EXPECT_TRUE (editor->titleLabel.getBounds().isEmpty());
+}
+
+TEST_F (EditorFixture, SmallAndOddSizesShrinkTheStripsButKeepTheBoxes)
+{
+    editor->setSize (800, 600);
+    EXPECT_EQ (editor->sharp.label.getBounds(), R (12 + (97 - 80) / 2, 27, 80, 20));
+    EXPECT_EQ (editor->attack.label.getBounds(), R (12 + (129 - 80) / 2, 142, 80, 20));
+    EXPECT_EQ (editor->type.label.getY(), 530);
+    EXPECT_EQ (editor->keyboard.getHeight(), 0);
+
+    editor->setSize (20, 20);
+    EXPECT_EQ (editor->sharp.label.getBounds(), R (-28, -38, 80, 20));
+    EXPECT_EQ (editor->sharp.slider.getBounds(), R (-28, -18, 80, 80));
+    EXPECT_EQ (editor->type.label.getBounds(), R (-28, -38, 80, 25));
+    EXPECT_EQ (editor->type.comboBox.getBounds(), R (-73, -18, 170, 30));
+    EXPECT_EQ (editor->keyboard.getBounds(), R (12, 12, 0, 0));
+
+    editor->setSize (1201, 800);
+    EXPECT_EQ (editor->filtRelease.label.getX(), 1074) << "a working width of 1177 keeps the 147 column";
+    EXPECT_EQ (editor->gravyVelocity.label.getX(), 1051) << "the remainder stays empty at the left of the right-hand rows";
+
+    for (const auto height : { 24, 500, 696, 697, 750, 786, 900 })
+    {
+        editor->setSize (1000, height);
+        const auto expectedHeight = juce::jmin (90, juce::jmax (0, height - 696));
+        EXPECT_EQ (editor->keyboard.getHeight(), expectedHeight) << height;
+        EXPECT_EQ (editor->keyboard.getY(), height - 12 - expectedHeight) << height;
+        EXPECT_EQ (editor->keyboard.getX(), 12);
+        EXPECT_EQ (editor->keyboard.getWidth(), 976);
+    }
+}
+
+TEST_F (EditorFixture, EveryControlFollowsItsParameterBothWays)
+{
+    const std::pair<Editor::SliderGroup*, const char*> groups[] {
+        { &editor->decay, "decay" }, { &editor->greaseMod, "greaseMod" }, { &editor->filtFM, "filtFM" },
+        { &editor->greaseRelease, "greaseRelease" }, { &editor->cutoffVelocity, "cutoffVelocity" },
+    };
+
+    for (const auto& [group, id] : groups)
+    {
+        group->slider.setValue (group->slider.getMaximum(), juce::sendNotificationSync);
+        EXPECT_EQ (processor->apvts.getParameter (id)->getValue(), 1.0f) << id;
+    }
+
+    editor->decay.slider.setValue (2.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 2.5f);
+
+    setParameter (*processor, "greaseMod", 0.77f);
+    EXPECT_NEAR (editor->greaseMod.slider.getValue(), 0.77, 1.0e-6);
+    setParameter (*processor, "filtFMVelocity", 0.12f);
+    EXPECT_NEAR (editor->filtFMVelocity.slider.getValue(), 0.12, 1.0e-6);
+
+    editor->filterType.comboBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (parameterValue (*processor, "filterType"), 0.0f);
+    editor->filterType.comboBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (parameterValue (*processor, "filterType"), 2.0f);
+    editor->space.comboBox.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (parameterValue (*processor, "space"), 4.0f);
+
+    setParameter (*processor, "type", 16.0f);
+    EXPECT_EQ (editor->type.comboBox.getText(), "FM5");
+}
+
+TEST_F (EditorFixture, ComboBoxesListTheirItemsAndShowTheDefaults)
+{
+    auto& type = editor->type.comboBox;
+    ASSERT_EQ (type.getNumItems(), 20);
+    EXPECT_EQ (type.getItemText (0), "FM 1");
+    EXPECT_EQ (type.getItemText (13), "Saw 2");
+    EXPECT_EQ (type.getItemText (19), "fM7");
+    EXPECT_EQ (type.getItemId (19), 20);
+    EXPECT_EQ (type.getText(), "sin wave");
+
+    EXPECT_EQ (editor->filterType.comboBox.getNumItems(), 3);
+    EXPECT_EQ (editor->filterType.comboBox.getText(), "none");
+    EXPECT_EQ (editor->space.comboBox.getNumItems(), 5);
+    EXPECT_EQ (editor->space.comboBox.getItemText (4), "5thBelow");
+    EXPECT_EQ (editor->space.comboBox.getText(), "Normal");
+}
+
+TEST_F (EditorFixture, TextBoxesParseThroughTheParametersFormatters)
+{
+    auto& decay = editor->decay.slider;
+    EXPECT_EQ (decay.getTextFromValue (decay.getValue()), "1.678 sec");
+    decay.setValue (decay.getValueFromText ("12"), juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 10.0f);
+
+    auto& gain = editor->gain.slider;
+    gain.setValue (gain.getValueFromText ("0 dB"), juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "gain"), 1.0f);
+    EXPECT_EQ (gain.getTextFromValue (gain.getValue()), "0.00 dB");
+
+    EXPECT_EQ (decay.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (decay.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+    EXPECT_TRUE (decay.isTextBoxEditable());
+}
+
+TEST_F (EditorFixture, LabelsTitleAndChildOrderAreAsDesigned)
+{
+    EXPECT_EQ (editor->attack.label.getText(), "Linear Attack");
+    EXPECT_EQ (editor->sharp.label.getText(), "Osc Gravy");
+    EXPECT_EQ (editor->space.label.getText(), "Hyperspace");
+    EXPECT_EQ (editor->greaseKeyboard.label.getText(), "grease Kboard");
+    EXPECT_EQ (editor->filtFMVelocity.label.getText(), "filterFM Velocity");
+
+    EXPECT_EQ (editor->titleLabel.getText(), "Plimosynth");
+    EXPECT_FLOAT_EQ (editor->titleLabel.getFont().getHeightInPoints(), juce::Label().getFont().getHeightInPoints() + 4.0f);
+
+    EXPECT_EQ (editor->getIndexOfChildComponent (&editor->titleLabel), 0);
+    EXPECT_LT (editor->getIndexOfChildComponent (&editor->filterType.comboBox), editor->getIndexOfChildComponent (&editor->filterType.label));
+    EXPECT_LT (editor->getIndexOfChildComponent (&editor->type.label), editor->getIndexOfChildComponent (&editor->type.comboBox));
+    // Title, forty groups and the keyboard, then JUCE's corner resizer, which stays on top.
+    EXPECT_EQ (editor->getNumChildComponents(), 1 + 80 + 1 + 1);
+    EXPECT_EQ (editor->getIndexOfChildComponent (&editor->keyboard), 81);
+    EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (editor->getChildComponent (82)), nullptr);
+}
+
+TEST_F (EditorFixture, PaintsTheGreyBackgroundAndTheLogoUnderTheControls)
+{
+    juce::Image image (juce::Image::ARGB, 1200, 900, true);
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
+
+    EXPECT_EQ (image.getPixelAt (1190, 700).getARGB(), 0xff333333u) << "background";
+    EXPECT_EQ (image.getPixelAt (2, 322).getARGB(), 0xff333333u) << "logo corner is the same grey";
+
+    int green = 0;
+    for (int y = 320; y < 702; ++y)
+        for (int x = 0; x < 504; ++x)
+            green += image.getPixelAt (x, y) == juce::Colour (127, 195, 126) ? 1 : 0;
+    EXPECT_GT (green, 1000) << "the logo's artwork";
+
+    EXPECT_EQ (image.getPixelAt (40, 200).getARGB(), 0xff333333u) << "nothing of the logo above y 320";
+}
