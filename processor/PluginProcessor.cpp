@@ -270,7 +270,14 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     for (auto channel = firstOutput; channel < lastOutput; ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    spaceModes.rewrite ((int) raw.space->load(), midi);
+    // A key pressed in one mode and released in another would leave its note
+    // hanging, so a change of mode releases every sounding note.
+    const auto spaceMode = (int) raw.space->load();
+    if (spaceMode != lastSpaceMode)
+        synth.allNotesOff (0, true);
+    lastSpaceMode = spaceMode;
+
+    spaceModes.rewrite (spaceMode, midi);
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     deliverVoiceSettings();
 

@@ -93,6 +93,7 @@ private:
 
     RawParameters raw;
     OutputStage outputStage;
+    int lastSpaceMode = SpaceModes::normal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (plimosynth2)
 };

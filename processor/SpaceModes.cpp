@@ -48,7 +48,7 @@ void SpaceModes::rewrite (int mode, juce::MidiBuffer& midi)
         {
             case plimoSpace: handlePlimoSpace (event, metadata); break;
             case spicySpace: handleSpicySpace (event, metadata); break;
-            case quixSpace:  handleQuixSpace (event); break;
+            case quixSpace:  handleQuixSpace (event, metadata); break;
             case fifthBelow: handleFifthBelow (event, metadata); break;
             default:         pass (metadata); break;
         }
@@ -128,13 +128,18 @@ void SpaceModes::handleSpicySpace (const Event& event, const juce::MidiMessageMe
     }
 }
 
-void SpaceModes::handleQuixSpace (const Event& event)
+void SpaceModes::handleQuixSpace (const Event& event, const juce::MidiMessageMetadata& metadata)
 {
-    // Everything but notes is dropped in the mirrored keyboard.
+    // The mirrored keyboard drops everything but notes, except a host's panic:
+    // "all sound off" and "all notes off" still pass.
+    const auto isPanic = (event.status & 0xf0) == 0xb0 && (event.key == 120 || event.key == 123);
+
     if (event.isNoteOn)
         sendNoteOn (event, 120 - event.key);
     else if (event.isNoteOff)
         sendNoteOff (event, 120 - event.key);
+    else if (isPanic)
+        pass (metadata);
 }
 
 void SpaceModes::handleFifthBelow (const Event& event, const juce::MidiMessageMetadata& metadata)

@@ -48,7 +48,7 @@ private:
 
     void handlePlimoSpace (const Event& event, const juce::MidiMessageMetadata& metadata);
     void handleSpicySpace (const Event& event, const juce::MidiMessageMetadata& metadata);
-    void handleQuixSpace (const Event& event);
+    void handleQuixSpace (const Event& event, const juce::MidiMessageMetadata& metadata);
     void handleFifthBelow (const Event& event, const juce::MidiMessageMetadata& metadata);
 
     void sendNoteOn (const Event& event, int note);

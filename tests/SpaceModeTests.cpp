@@ -187,3 +187,27 @@ TEST (SpaceModes, OnScreenNotesAreNotRewrittenButTheScreenShowsRewrittenInput)
         soundingForty += processor->synth.getVoice (i)->getCurrentlyPlayingNote() == 40 ? 1 : 0;
     EXPECT_EQ (soundingForty, 1);
 }
+
+TEST (SpaceModes, QuixSpaceStillPassesAHostsPanic)
+{
+    SpaceModes modes;
+    const std::vector<TimedBytes> panic { { 0, { 0xb0, 120, 0 } }, { 3, { 0xb5, 123, 0 } } };
+    EXPECT_EQ (rewrite (modes, SpaceModes::quixSpace, panic), panic);
+    EXPECT_TRUE (rewrite (modes, SpaceModes::quixSpace, { { 0, { 0xb0, 64, 127 } }, { 1, { 0xb0, 121, 0 } } }).empty());
+}
+
+TEST (SpaceModes, ChangingTheModeReleasesNotesThatWouldOtherwiseHang)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "space", 3.0f);
+    renderBlock (*processor, 64, { { 0, noteOn (48) } });
+
+    // Released in "Normal", key 48 stops no voice: note 72 is the one sounding.
+    setParameter (*processor, "space", 0.0f);
+    const auto afterChange = renderBlock (*processor, 64, { { 0, noteOff (48) } });
+    EXPECT_GT (afterChange.getMagnitude (0, 0, 64), 0.0f) << "a release tail, not a cut";
+
+    renderChannel (*processor, 44100, 512);
+    for (int i = 0; i < processor->synth.getNumVoices(); ++i)
+        EXPECT_FALSE (processor->synth.getVoice (i)->isVoiceActive()) << "voice " << i << " hangs";
+}
