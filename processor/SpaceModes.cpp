@@ -54,7 +54,9 @@ void SpaceModes::rewrite (int mode, juce::MidiBuffer& midi)
         }
     }
 
-    midi.swapWith (rewritten);
+    // Copied back rather than swapped, so the room reserved here stays here.
+    midi.clear();
+    midi.addEvents (rewritten, 0, -1, 0);
 }
 
 void SpaceModes::handlePlimoSpace (const Event& event, const juce::MidiMessageMetadata& metadata)

@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <random>
+
 using namespace test_helpers;
 
 namespace
@@ -162,5 +164,45 @@ TEST (Voice, ASineNoteSoundsAtItsPitchAndDetuneActsSquared)
         const auto measured = (crossings.back() - crossings.front()) / (float) (crossings.size() - 1);
         EXPECT_NEAR (measured, 44100.0f / (440.0f * detune * detune), 0.01f) << detune;
         EXPECT_TRUE (allFinite (samples));
+    }
+}
+
+TEST (Voice, StealingPicksTheSameVoicesAsJucesOwnSynthesiser)
+{
+    juce::Synthesiser reference;
+    MySynthesiser ours;
+    for (auto* synth : { &reference, static_cast<juce::Synthesiser*> (&ours) })
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            auto* voice = new MySynthesiserVoice (1.0f);
+            voice->setCutoff (1.0f);
+            voice->setAmpEnvelopeParameters ({ 0.001f, 0.1f, 0.5f, 0.3f });
+            synth->addVoice (voice);
+        }
+        synth->addSound (new MySynthesiserSound());
+        synth->setCurrentPlaybackSampleRate (44100.0);
+    }
+
+    std::mt19937 random (11);
+    for (int block = 0; block < 400; ++block)
+    {
+        juce::MidiBuffer midi;
+        for (int e = 0; e < 4; ++e)
+        {
+            const auto note = 30 + (int) (random() % 40);
+            midi.addEvent (random() % 3 == 0 ? noteOff (note) : noteOn (note, 1 + (int) (random() % 127)), (int) (random() % 64));
+        }
+        if (block % 17 == 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, block % 34 == 0 ? 127 : 0), 0);
+
+        juce::AudioBuffer<float> a (1, 64), b (1, 64);
+        a.clear();
+        b.clear();
+        reference.renderNextBlock (a, midi, 0, 64);
+        ours.renderNextBlock (b, midi, 0, 64);
+
+        for (int v = 0; v < 8; ++v)
+            ASSERT_EQ (reference.getVoice (v)->getCurrentlyPlayingNote(), ours.getVoice (v)->getCurrentlyPlayingNote()) << "block " << block << " voice " << v;
     }
 }

@@ -124,6 +124,67 @@ void MySynthesiserVoice::setBassoff (float value)        { oscillator.bassoff = 
 void MySynthesiserVoice::setDetune (float value)         { oscillator.detune = juce::jlimit (0.5f, 2.0f, value); }
 
 //==============================================================================
+MySynthesiser::MySynthesiser()
+{
+    stealCandidates.ensureStorageAllocated (32);
+}
+
+juce::SynthesiserVoice* MySynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int,
+                                                          int midiNoteNumber) const
+{
+    // Protect the lowest and highest notes still held (or sustained); among
+    // the rest prefer, oldest first, the same pitch, then released notes,
+    // then notes without a finger on them.
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    stealCandidates.clearQuick();
+    stealCandidates.ensureStorageAllocated (voices.size());
+
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (soundToPlay))
+            continue;
+
+        stealCandidates.add (voice);
+
+        if (! voice->isPlayingButReleased())
+        {
+            const auto note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    std::sort (stealCandidates.begin(), stealCandidates.end(),
+               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) { return a->wasStartedBefore (*b); });
+
+    if (top == low)
+        top = nullptr;
+
+    const auto unprotected = [&] (const juce::SynthesiserVoice* voice) { return voice != low && voice != top; };
+
+    for (auto* voice : stealCandidates)
+        if (voice->getCurrentlyPlayingNote() == midiNoteNumber)
+            return voice;
+
+    for (auto* voice : stealCandidates)
+        if (unprotected (voice) && voice->isPlayingButReleased())
+            return voice;
+
+    for (auto* voice : stealCandidates)
+        if (unprotected (voice) && ! voice->isKeyDown())
+            return voice;
+
+    for (auto* voice : stealCandidates)
+        if (unprotected (voice))
+            return voice;
+
+    return top != nullptr ? top : low;
+}
+
 void MySynthesiser::setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters)
 {
     applyToVoices<const juce::ADSR::Parameters&> (&MySynthesiserVoice::setAmpEnvelopeParameters, parameters);

@@ -68,6 +68,13 @@ private:
 class MySynthesiser : public juce::Synthesiser
 {
 public:
+    MySynthesiser();
+
+    /** JUCE's own stealing heuristics, on storage reserved up front: JUCE
+        7.0.5 frees and regrows its list on every steal, on the audio thread. */
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                              int midiNoteNumber) const override;
+
     void setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters);
     void setOscType (int value);
     void setFilterType (int value);
@@ -96,6 +103,8 @@ public:
     void setDetune (float value);
 
 private:
+    mutable juce::Array<juce::SynthesiserVoice*> stealCandidates;
+
     template <typename Value>
     void applyToVoices (void (MySynthesiserVoice::*setter) (Value), Value value)
     {

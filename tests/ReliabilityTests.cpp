@@ -1,0 +1,155 @@
+#include "DenseMidi.h"
+
+#include <thread>
+
+using namespace test_helpers;
+
+namespace
+{
+    void sortByPosition (std::vector<std::pair<int, juce::MidiMessage>>& events)
+    {
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    }
+}
+
+TEST (RenderMatrix, EveryRateAndBlockSizeRendersDensePlayingCleanly)
+{
+    const double rates[] { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+    const int blockSizes[] { 1, 7, 32, 64, 511, 512, 1024, 4096 };
+    int combination = 0;
+
+    for (const auto* edition : { &Edition::plimosynth55, &Edition::plimosynth10 })
+    {
+        for (const auto rate : rates)
+        {
+            for (const auto blockSize : blockSizes)
+            {
+                auto processor = makeProcessor (*edition, rate, blockSize);
+                setParameter (*processor, "type", (float) (combination % 20));
+                setParameter (*processor, "filterType", (float) (combination % 3));
+                setParameter (*processor, "space", (float) (combination % 5));
+                setParameter (*processor, "cutoff", 0.3f);
+                setParameter (*processor, "resonance", 1.0f);
+                setParameter (*processor, "bassoff", 0.6f);
+                ++combination;
+
+                const auto numSamples = (int) (rate * 0.15);
+                auto events = denseMidi (numSamples, (unsigned) combination);
+                sortByPosition (events);
+                EXPECT_TRUE (renderCleanly (*processor, numSamples, blockSize, events))
+                    << edition->name << " at " << rate << " Hz in blocks of " << blockSize;
+            }
+        }
+    }
+}
+
+TEST (RenderMatrix, EmptyBlocksAndBlocksLargerThanAnnouncedAreHandled)
+{
+    auto processor = makeProcessor (Edition::plimosynth55, 44100.0, 64);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    midi.addEvent (noteOn (60), 0);
+    processor->processBlock (empty, midi);
+    processor->prepareToPlay (44100.0, 0);
+    processor->processBlock (empty, midi);
+
+    auto events = denseMidi (44100);
+    sortByPosition (events);
+    EXPECT_TRUE (renderCleanly (*processor, 44100, 4096, events)) << "announced 64, sent 4096";
+    EXPECT_TRUE (renderCleanly (*processor, 8192, 8192, {}, 1)) << "mono, one big block";
+}
+
+TEST (RandomAutomation, EveryParameterMovingWhileNotesPlayKeepsTheOutputFiniteAndBounded)
+{
+    std::mt19937 random (2024);
+    std::uniform_real_distribution<float> anywhere (0.0f, 1.0f);
+
+    for (const auto* edition : { &Edition::plimosynth55, &Edition::plimosynth10 })
+    {
+        auto processor = makeProcessor (*edition, 48000.0, 256);
+        auto& parameters = processor->getParameters();
+        float loudest = 0.0f;
+
+        for (int block = 0; block < 600; ++block)
+        {
+            for (int sub = 0; sub < 256; sub += 32)
+            {
+                for (auto* parameter : parameters)
+                {
+                    const auto roll = random() % 8;
+                    if (roll < 2)
+                        parameter->setValueNotifyingHost (roll == 0 ? 0.0f : 1.0f);
+                    else if (roll < 5)
+                        parameter->setValueNotifyingHost (anywhere (random));
+                }
+
+                juce::AudioBuffer<float> buffer (2, 32);
+                juce::MidiBuffer midi;
+                if (random() % 3 == 0)
+                    midi.addEvent (noteOn ((int) (random() % 128), 1 + (int) (random() % 127)), (int) (random() % 32));
+                if (random() % 4 == 0)
+                    midi.addEvent (noteOff ((int) (random() % 128)), (int) (random() % 32));
+                if (random() % 5 == 0)
+                    midi.addEvent (juce::MidiMessage::pitchWheel (1, (int) (random() % 16384)), (int) (random() % 32));
+
+                processor->processBlock (buffer, midi);
+                ASSERT_TRUE (isCleanAudio (buffer)) << edition->name << " block " << block;
+                loudest = std::max (loudest, buffer.getMagnitude (0, 32));
+            }
+        }
+
+        // Eight voices at full velocity and the top gain stay well below this.
+        EXPECT_LT (loudest, 40.0f) << edition->name;
+    }
+}
+
+TEST (Threads, ParametersAndStatesChangeWhileAnotherThreadRenders)
+{
+    auto processor = makeProcessor();
+    juce::MemoryBlock saved;
+    setParameter (*processor, "type", 9.0f);
+    processor->getStateInformation (saved);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocksRendered { 0 };
+    std::thread audio ([&]
+    {
+        auto events = denseMidi (44100 * 2);
+        sortByPosition (events);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        size_t next = 0;
+        for (int start = 0; ! done; start += 256)
+        {
+            midi.clear();
+            for (; next < events.size() && events[next].first < start + 256; ++next)
+                midi.addEvent (events[next].second, events[next].first - start);
+            processor->processBlock (buffer, midi);
+            ++blocksRendered;
+            EXPECT_TRUE (isCleanAudio (buffer));
+            if (next == events.size())
+                next = 0, start = -256;
+        }
+    });
+
+    std::mt19937 random (7);
+    for (int round = 0; round < 300 || blocksRendered < 400; ++round)
+    {
+        for (auto* parameter : processor->getParameters())
+            parameter->setValueNotifyingHost ((float) (random() % 1000) / 999.0f);
+
+        if (round % 10 == 0)
+            processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        if (round % 25 == 0)
+        {
+            juce::MemoryBlock copy;
+            processor->getStateInformation (copy);
+        }
+        processor->keyboardState.noteOn (1, 40 + round % 40, 0.8f);
+        processor->keyboardState.noteOff (1, 40 + (round + 20) % 40, 0.0f);
+    }
+
+    done = true;
+    audio.join();
+}
