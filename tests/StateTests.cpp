@@ -188,3 +188,26 @@ TEST (StateBlob, MissingParametersKeepTheirValuesAndOutOfRangeValuesAreClamped)
     EXPECT_FLOAT_EQ (parameterValue (*processor, "sharp"), 0.7f);
     EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 10.0f);
 }
+
+TEST (StateBlob, StatesSavedByEachEditionStillLoad)
+{
+    const struct { const Edition& edition; const char* file; std::vector<std::pair<const char*, float>> values; } fixtures[] {
+        { Edition::plimosynth55, "plimosynth55-state.bin",
+          { { "type", 16.0f }, { "filterType", 0.0f }, { "cutoff", 0.42f }, { "decay", 3.5f }, { "greaseKeyboard", 0.25f }, { "space", 2.0f } } },
+        { Edition::plimosynth10, "plimosynth10-state.bin",
+          { { "type", 7.0f }, { "filterType", 1.0f }, { "resonance", 0.8f }, { "gain", 2.0f }, { "detune", 1.5f } } },
+    };
+
+    for (const auto& fixture : fixtures)
+    {
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (juce::File (PLIMOSYNTH_TEST_DATA).getChildFile (fixture.file).loadFileAsData (saved)) << fixture.file;
+
+        auto processor = makeProcessor (fixture.edition);
+        load (*processor, saved);
+        for (const auto& [id, value] : fixture.values)
+            EXPECT_NEAR (parameterValue (*processor, id), value, 1.0e-6f) << fixture.file << " " << id;
+
+        EXPECT_EQ (stateOf (*processor), saved) << fixture.file << " saves back byte for byte";
+    }
+}

@@ -1,0 +1,102 @@
+// Scans each edition's VST3 bundle with JUCE's own plugin hosting, as a DAW
+// would: instantiate it, play a note, and carry its state to a new instance.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+    /** The .vst3 bundle folder around a plugin binary (Contents/<arch>/<name>.so). */
+    juce::String bundleOf (const char* binary)
+    {
+        return juce::File (binary).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundle)
+    {
+        juce::AudioPluginFormatManager formats;
+        formats.addDefaultFormats();
+
+        juce::VST3PluginFormat vst3;
+        juce::OwnedArray<juce::PluginDescription> found;
+        vst3.findAllTypesForFile (found, bundle);
+        if (found.isEmpty())
+            return nullptr;
+
+        juce::String error;
+        auto instance = formats.createPluginInstance (*found[0], 44100.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    double playANote (juce::AudioPluginInstance& plugin)
+    {
+        plugin.enableAllBuses();
+        plugin.prepareToPlay (44100.0, 512);
+        double energy = 0.0;
+
+        for (int block = 0; block < 80; ++block)
+        {
+            juce::AudioBuffer<float> buffer (plugin.getTotalNumOutputChannels(), 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            if (block == 1)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 10);
+            if (block == 40)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 69), 10);
+
+            plugin.processBlock (buffer, midi);
+
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto x = buffer.getSample (0, i);
+                EXPECT_TRUE (std::isfinite (x));
+                energy += (double) x * x;
+            }
+        }
+
+        plugin.releaseResources();
+        return energy;
+    }
+}
+
+TEST (Vst3Host, EachEditionLoadsPlaysANoteAndRoundTripsItsState)
+{
+    for (const auto& bundle : { bundleOf (PLIMOSYNTH55_VST3), bundleOf (PLIMOSYNTH10_VST3) })
+    {
+        auto plugin = load (bundle);
+        ASSERT_NE (plugin, nullptr) << bundle;
+        // The forty come first; JUCE's VST3 wrapper adds the bypass and the
+        // parameters that carry MIDI controllers and the pitch wheel.
+        const auto& parameters = plugin->getParameters();
+        ASSERT_GE (parameters.size(), 40) << bundle;
+        EXPECT_EQ (parameters[0]->getName (100), "Attack");
+        EXPECT_EQ (parameters[39]->getName (100), "filtFM");
+        EXPECT_TRUE (plugin->acceptsMidi());
+        EXPECT_GT (playANote (*plugin), 1.0) << bundle;
+
+        auto* cutoff = plugin->getParameters()[13];
+        EXPECT_EQ (cutoff->getName (100), "Cutoff");
+        cutoff->setValueNotifyingHost (0.75f);
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+
+        auto second = load (bundle);
+        ASSERT_NE (second, nullptr);
+        second->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_FLOAT_EQ (second->getParameters()[13]->getValue(), 0.75f) << bundle;
+
+        juce::MemoryBlock again;
+        second->getStateInformation (again);
+        EXPECT_EQ (again, state) << bundle;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
