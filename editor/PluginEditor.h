@@ -33,7 +33,7 @@ public:
     };
 
 private:
-    plimosynth2& audioProcessor;
+    [[maybe_unused]] plimosynth2& audioProcessor;
     plimo_look_and_feel lookAndFeel;
     juce::AudioProcessorValueTreeState& apvts;
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static SpaceModes modes;

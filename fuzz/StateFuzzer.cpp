@@ -8,10 +8,14 @@
 #include <cmath>
 #include <cstdlib>
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static plimosynth2 processor (Edition::plimosynth55);
+    // Made once and kept for the whole run: JUCE is not shut down at exit.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto& processor = *new plimosynth2 (Edition::plimosynth55);
+    juce::ignoreUnused (juce);
 
     processor.setStateInformation (data, (int) std::min<size_t> (size, 1 << 20));
 

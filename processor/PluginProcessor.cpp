@@ -182,6 +182,21 @@ namespace
     }
 }
 
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return nullptr;
+
+    // JUCE's XML reader runs past the end of text that is not valid UTF-8,
+    // so such a blob is refused before it is parsed.
+    const auto* bytes = static_cast<const char*> (data);
+    const auto textLength = juce::jmin (sizeInBytes - 8, (int) juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter>> parameters;
@@ -347,10 +362,7 @@ void plimosynth2::getStateInformation (juce::MemoryBlock& destData)
 
 void plimosynth2::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlob (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 

@@ -10,6 +10,9 @@
 /** The forty parameters, in their fixed order. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+/** The XML of a state blob, or nullptr when the blob is not one. */
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
+
 /** The synth's audio processor: parameters, voices, keyboard state, the MIDI
     space modes and the output stage. */
 class plimosynth2 : public juce::AudioProcessor

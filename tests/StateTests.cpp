@@ -211,3 +211,17 @@ TEST (StateBlob, StatesSavedByEachEditionStillLoad)
         EXPECT_EQ (stateOf (*processor), saved) << fixture.file << " saves back byte for byte";
     }
 }
+
+TEST (StateBlob, InvalidUtf8IsRefusedBeforeTheXmlReaderRunsPastItsEnd)
+{
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (juce::File (PLIMOSYNTH_TEST_DATA).getChildFile ("state-invalid-utf8-overruns-xml-parser.bin").loadFileAsData (blob));
+
+    auto processor = makeProcessor();
+    load (*processor, blob);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 1.678f);
+    EXPECT_EQ (parseStateBlob (blob.getData(), (int) blob.getSize()), nullptr);
+
+    const auto cut = blobWithXml (juce::String::fromUTF8 ("<?xml version=\"1.0\"?> <plimosynth55>\xc3"));
+    EXPECT_EQ (parseStateBlob (cut.getData(), (int) cut.getSize()), nullptr) << "a sequence cut short at the end";
+}

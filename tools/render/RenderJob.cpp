@@ -100,7 +100,7 @@ namespace
             return false;
         }
 
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+        const auto xml = parseStateBlob (data.getData(), (int) data.getSize());
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (processor.getName()))
             printWarning ("state file " + file.getFullPathName().quoted() + " is not a "
                           + processor.getName() + " state; it was ignored");
