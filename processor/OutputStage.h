@@ -10,8 +10,17 @@
 class OutputStage
 {
 public:
-    void process (juce::AudioBuffer<float>& buffer, float gain)
+    /** inputIsSilent tells that every sample is zero, which lets a settled
+        filter skip the block: it would only turn zeros into zeros. */
+    void process (juce::AudioBuffer<float>& buffer, float gain, bool inputIsSilent = false)
     {
+        const auto settled = smoothingState[0] == 0.0f && smoothingState[1] == 0.0f;
+        if (inputIsSilent && settled)
+        {
+            previousGain = gain;
+            return;
+        }
+
         const auto numSamples = buffer.getNumSamples();
         buffer.applyGainRamp (0, numSamples, previousGain, gain);
 

@@ -299,10 +299,12 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     for (auto channel = firstOutput; channel < lastOutput; ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    // With no voice sounding and no event to start one, the voices add only zeros.
+    const auto silent = midi.isEmpty() && ! synth.isAnyVoiceActive();
     synth.renderNextBlock (buffer, midi, 0, numSamples);
 
     midi.clear();
-    outputStage.process (buffer, raw.gain->load());
+    outputStage.process (buffer, raw.gain->load(), silent);
 }
 
 void plimosynth2::deliverVoiceSettings()

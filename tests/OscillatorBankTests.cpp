@@ -42,6 +42,13 @@ namespace
         float at (float phase)
         {
             core.phase = phase;
+            return step();
+        }
+
+        // The tests write settings straight into the core.
+        float step()
+        {
+            core.settingsChanged();
             return core.step();
         }
 
@@ -108,7 +115,7 @@ TEST (OscillatorBank, EveryTypeRepeatsWithThePhaseAndStaysInRange)
         Core core (type, 0.4f, 0.6f, 0.8f);
         std::vector<float> out;
         for (int i = 0; i < 4000; ++i)
-            out.push_back (core.core.step());
+            out.push_back (core.step());
 
         float worst = 0.0f;
         for (size_t i = 3000; i < 3800; ++i)
@@ -132,7 +139,7 @@ TEST (OscillatorBank, FixedPulseFallsWithElapsedTimeNotPitch)
         core.core.timeAccumulator = 0.0f;
         std::vector<float> out;
         for (int i = 0; i < 200; ++i)
-            out.push_back (core.core.step());
+            out.push_back (core.step());
 
         // Held near the top for the first tenth of the cycle, then falling at a fixed rate.
         EXPECT_NEAR (out[20], 2.0f - fallPerSample, 1.0e-4f) << frequency;
@@ -167,7 +174,7 @@ TEST (OscillatorBank, OperatorTypesBumpGreaseByOneOnNoteOne)
             core.core.phase2 = 0.25f;
             std::vector<float> out;
             for (int i = 0; i < 8; ++i)
-                out.push_back (core.core.step());
+                out.push_back (core.step());
             return out;
         };
 
@@ -184,14 +191,14 @@ TEST (OscillatorBank, OperatorTypesBumpGreaseByOneOnNoteOne)
     const auto b = std::sin (v * g * 10.0f);
     const auto k = v * 0.8f * g * 10.0f;
     const auto d = std::sin (twoPi * 0.25f + k + k * b);
-    EXPECT_NEAR (core.core.step(), d + b, 2.0e-4f);
+    EXPECT_NEAR (core.step(), d + b, 2.0e-4f);
 }
 
 TEST (OscillatorBank, OrganReadsTheFeedbackThatFm5Left)
 {
     Core core (16, 0.3f, 0.3f);
     for (int i = 0; i < 50; ++i)
-        core.core.step();
+        core.step();
     const auto left = core.core.feedback4;
     ASSERT_NE (left, 0.0f);
 
@@ -204,7 +211,7 @@ TEST (OscillatorBank, OrganReadsTheFeedbackThatFm5Left)
     core.core.cutoff = 1.0f;
     const auto depth = 5.0f * 0.3f;
     const auto expected = (0.3f * 0.0f + 0.0f + 1.0f * std::sin (depth * left)) / 3.0f;
-    EXPECT_NEAR (core.core.step(), expected, 1.0e-4f);
+    EXPECT_NEAR (core.step(), expected, 1.0e-4f);
     EXPECT_EQ (core.core.feedback4, left) << "organ reads it and leaves it";
 }
 
@@ -216,7 +223,7 @@ TEST (OscillatorBank, MainPhaseStaysInOneCycleAtTheTopOfThePitchRange)
     core.core.pitchBend = 1.5f;
     for (int i = 0; i < 1000; ++i)
     {
-        core.core.step();
+        core.step();
         ASSERT_GE (core.core.phase, 0.0f);
         ASSERT_LT (core.core.phase, 1.0f) << "step " << i;
     }

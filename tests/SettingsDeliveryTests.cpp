@@ -123,10 +123,12 @@ TEST (ShapeAmounts, GreaseAndGravyFollowVelocityAndKeyWithAFloorOfOneThousandth)
     core.noteNumber = 60;
 
     core.velocity = 1.0f;
+    core.settingsChanged();
     core.step();
     EXPECT_EQ (core.grease, 0.001f);
 
     core.velocity = 0.5f;
+    core.settingsChanged();
     core.step();
     EXPECT_NEAR (core.gravy, (0.1155f + 0.1f + 60.0f * 0.14f / 127.0f) / 3.0f, 1.0e-6f);
     EXPECT_NEAR (core.gravy, 0.0939f, 1.0e-4f);

@@ -19,6 +19,7 @@ namespace
     std::vector<float> run (Oscillator& core, int samples)
     {
         std::vector<float> out;
+        core.settingsChanged();
         for (int i = 0; i < samples; ++i)
             out.push_back (core.step());
         return out;

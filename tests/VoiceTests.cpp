@@ -98,6 +98,7 @@ TEST_F (VoiceFixture, ReleaseAlwaysTailsOffAndTheVoiceThenFreesItself)
 TEST_F (VoiceFixture, AnIdleVoiceStepsItsCoreOnceAndAddsNothing)
 {
     voice->oscillator.frequency = 441.0f;
+    voice->oscillator.settingsChanged();
     const auto phaseBefore = voice->oscillator.phase;
     const auto output = render (64);
 

@@ -32,6 +32,7 @@ void MySynthesiserVoice::startNote (int midiNoteNumber, float noteVelocity, juce
 
     oscillator.velocity = noteVelocity;
     oscillator.filterEnvelope.gateOn();
+    oscillator.settingsChanged();
 }
 
 void MySynthesiserVoice::stopNote (float, bool)
@@ -45,6 +46,8 @@ void MySynthesiserVoice::pitchWheelMoved (int newPitchWheelValue)
 {
     const auto bends = oscillator.pitchWheelMode == 0
                     || (oscillator.pitchWheelMode == 1 && oscillator.velocity > 0.5f);
+
+    oscillator.settingsChanged();
 
     if (! bends)
     {
@@ -62,26 +65,42 @@ void MySynthesiserVoice::controllerMoved (int, int) {}
 
 void MySynthesiserVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    if (numSamples <= 0)
-        return;
+    // The voice is mono: its samples are worked out a chunk at a time and then
+    // added to every channel, which adds exactly what adding each sample to
+    // every channel in turn would.
+    constexpr int chunkSize = 64;
+    float chunk[chunkSize];
 
-    auto* const* channels = outputBuffer.getArrayOfWritePointers();
-    const auto numChannels = outputBuffer.getNumChannels();
-
-    for (auto i = startSample; numSamples > 0; ++i, --numSamples)
+    while (numSamples > 0)
     {
-        const auto e = ampEnvelope.getNextSample();
-        const auto s = oscillator.step();
-        const auto y = (float) ((double) s * velocityGain * (double) e);
+        const auto length = juce::jmin (chunkSize, numSamples);
+        auto rendered = 0;
+        auto finished = false;
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] += y;
+        while (rendered < length)
+        {
+            const auto e = ampEnvelope.getNextSample();
+            const auto s = oscillator.step();
+            chunk[rendered++] = (float) ((double) s * velocityGain * (double) e);
 
-        if (e <= 0.0f)
+            if (e <= 0.0f)
+            {
+                finished = true;
+                break;
+            }
+        }
+
+        for (int channel = 0; channel < outputBuffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::add (outputBuffer.getWritePointer (channel, startSample), chunk, rendered);
+
+        if (finished)
         {
             clearCurrentNote();
             return;
         }
+
+        startSample += length;
+        numSamples -= length;
     }
 }
 
@@ -92,6 +111,12 @@ void MySynthesiserVoice::storeSelector (int& setting, int value)
         setting = limited;
 }
 
+void MySynthesiserVoice::storeLimited (float& setting, float value, float lowest, float highest)
+{
+    setting = juce::jlimit (lowest, highest, value);
+    oscillator.settingsChanged();
+}
+
 void MySynthesiserVoice::setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters)
 {
     ampEnvelope.setParameters (parameters);
@@ -99,34 +124,39 @@ void MySynthesiserVoice::setAmpEnvelopeParameters (const juce::ADSR::Parameters&
 
 void MySynthesiserVoice::setOscType (int value)          { storeSelector (oscillator.oscType, value); }
 void MySynthesiserVoice::setFilterType (int value)       { storeSelector (oscillator.filterType, value); }
-void MySynthesiserVoice::setSharp (float value)          { oscillator.sharp = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setMod (float value)            { oscillator.mod = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setAttackRate (float value)     { oscillator.attackRate = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setAttackShape (float value)    { oscillator.attackShape = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltVelocity (float value)   { oscillator.filtVelocity = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setGreaseVelocity (float value) { oscillator.greaseVelocity = juce::jlimit (-1.0f, 1.0f, value); }
-void MySynthesiserVoice::setGreaseKeyboard (float value) { oscillator.greaseKeyboard = juce::jlimit (-1.0f, 1.0f, value); }
-void MySynthesiserVoice::setGravyVelocity (float value)  { oscillator.gravyVelocity = juce::jlimit (-1.0f, 1.0f, value); }
-void MySynthesiserVoice::setGravyKeyboard (float value)  { oscillator.gravyKeyboard = juce::jlimit (-1.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltAmount (float value)     { oscillator.filtAmount = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltAttack (float value)     { oscillator.filtAttack = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltFM (float value)         { oscillator.filtFM = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltFMVelocity (float value) { oscillator.filtFMVelocity = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltSustain (float value)    { oscillator.filtSustain = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltAttackShape (float value) { oscillator.filtAttackShape = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltRelease (float value)    { oscillator.filtRelease = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltDecay (float value)      { oscillator.filtDecay = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setFiltDecayShape (float value) { oscillator.filtDecayShape = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setCutoff (float value)         { oscillator.cutoff = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setCutoffKeyboard (float value) { oscillator.cutoffKeyboard = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setResonance (float value)      { oscillator.resonance = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setBassoff (float value)        { oscillator.bassoff = juce::jlimit (0.0f, 1.0f, value); }
-void MySynthesiserVoice::setDetune (float value)         { oscillator.detune = juce::jlimit (0.5f, 2.0f, value); }
+void MySynthesiserVoice::setSharp (float value) { storeLimited (oscillator.sharp, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setMod (float value) { storeLimited (oscillator.mod, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setAttackRate (float value) { storeLimited (oscillator.attackRate, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setAttackShape (float value) { storeLimited (oscillator.attackShape, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setFiltVelocity (float value) { storeLimited (oscillator.filtVelocity, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setGreaseVelocity (float value) { storeLimited (oscillator.greaseVelocity, value, -1.0f, 1.0f); }
+void MySynthesiserVoice::setGreaseKeyboard (float value) { storeLimited (oscillator.greaseKeyboard, value, -1.0f, 1.0f); }
+void MySynthesiserVoice::setGravyVelocity (float value) { storeLimited (oscillator.gravyVelocity, value, -1.0f, 1.0f); }
+void MySynthesiserVoice::setGravyKeyboard (float value) { storeLimited (oscillator.gravyKeyboard, value, -1.0f, 1.0f); }
+void MySynthesiserVoice::setFiltAmount (float value) { storeLimited (oscillator.filtAmount, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setFiltAttack (float value) { storeLimited (oscillator.filtAttack, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setFiltFM (float value) { storeLimited (oscillator.filtFM, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setFiltFMVelocity (float value) { storeLimited (oscillator.filtFMVelocity, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setFiltSustain (float value) { storeLimited (oscillator.filtSustain, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setFiltAttackShape (float value) { storeLimited (oscillator.filtAttackShape, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setFiltRelease (float value) { storeLimited (oscillator.filtRelease, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setFiltDecay (float value) { storeLimited (oscillator.filtDecay, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setFiltDecayShape (float value) { storeLimited (oscillator.filtDecayShape, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setCutoff (float value) { storeLimited (oscillator.cutoff, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setCutoffKeyboard (float value) { storeLimited (oscillator.cutoffKeyboard, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setResonance (float value) { storeLimited (oscillator.resonance, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setBassoff (float value) { storeLimited (oscillator.bassoff, value, 0.0f, 1.0f); }
+void MySynthesiserVoice::setDetune (float value) { storeLimited (oscillator.detune, value, 0.5f, 2.0f); }
 
 //==============================================================================
 MySynthesiser::MySynthesiser()
 {
     stealCandidates.ensureStorageAllocated (32);
+}
+
+bool MySynthesiser::isAnyVoiceActive() const
+{
+    return std::any_of (voices.begin(), voices.end(), [] (const juce::SynthesiserVoice* voice) { return voice->isVoiceActive(); });
 }
 
 juce::SynthesiserVoice* MySynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int,

@@ -61,6 +61,7 @@ public:
 
 private:
     static void storeSelector (int& setting, int value);
+    void storeLimited (float& setting, float value, float lowest, float highest);
 };
 
 /** JUCE's synthesiser, plus one operation per voice setting that hands the
@@ -74,6 +75,9 @@ public:
         7.0.5 frees and regrows its list on every steal, on the audio thread. */
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
                                               int midiNoteNumber) const override;
+
+    /** Whether any voice is playing a note, its release included. */
+    bool isAnyVoiceActive() const;
 
     void setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters);
     void setOscType (int value);
@@ -105,10 +109,12 @@ public:
 private:
     mutable juce::Array<juce::SynthesiserVoice*> stealCandidates;
 
+    // The voices are added once, before audio starts, so the audio thread can
+    // walk them without taking the synthesiser's lock for every look-up.
     template <typename Value>
     void applyToVoices (void (MySynthesiserVoice::*setter) (Value), Value value)
     {
-        for (int i = 0; i < getNumVoices(); ++i)
-            (static_cast<MySynthesiserVoice*> (getVoice (i))->*setter) (value);
+        for (auto* voice : voices)
+            (static_cast<MySynthesiserVoice*> (voice)->*setter) (value);
     }
 };

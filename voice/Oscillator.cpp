@@ -7,22 +7,6 @@ namespace
 {
     constexpr double pi = 3.14159265358979323846;
 
-    // Brings a phase back into 0..1. One subtraction covers every increment
-    // below a whole cycle; larger ones (only at the top of the pitch and
-    // detune ranges) drop the whole cycles instead of letting the phase grow.
-    inline float wrap (float y)
-    {
-        if (y < 0.0f)
-            y += 1.0f;
-        else if (y >= 1.0f)
-            y -= 1.0f;
-
-        if (y >= 1.0f)
-            y -= std::floor (y);
-
-        return y;
-    }
-
     inline float saturatedSaw (float p, float k)
     {
         const auto x = 2.0f * p - 1.0f;
@@ -60,13 +44,6 @@ namespace
     }
 }
 
-bool Oscillator::EnvelopeInputs::operator== (const EnvelopeInputs& other) const
-{
-    return attackSamples == other.attackSamples && decaySamples == other.decaySamples
-        && releaseSamples == other.releaseSamples && sustain == other.sustain
-        && attackRatio == other.attackRatio && releaseRatio == other.releaseRatio;
-}
-
 Oscillator::Oscillator (float scale)
     : toneCutoffScale (scale)
 {
@@ -90,52 +67,40 @@ void Oscillator::noteStartReset (float sr)
     variShape.reset (sr);
     variSaw.reset (sr);
     dpwSaw.reset (sr);
+    settingsChanged();
 }
 
-float Oscillator::step()
+
+// The settings change only between blocks, at a note start or with the pitch
+// wheel, so the values below come out the same as working them out at every
+// sample, as the envelope, the shape amounts and the phase advance describe.
+void Oscillator::updateDerivedValues()
 {
-    filterEnvelopeValue = stepFilterEnvelope();
+    configureFilterEnvelope();
     updateShapeAmounts();
-
-    auto s = oscillatorSample();
-    advanceMainPhase();
-
-    s *= attackRamp.next (attackRate, attackShape);
-
-    if ((double) cutoff < 0.99)
-        s = toneFilterStage (s);
-
-    if (frequency > 0.0f && (double) bassoff > 0.1)
-        s = bassCutStage (s);
-
-    return s;
+    phaseIncrement = detune * pitchBend * frequency * samplePeriod * detune;
+    bassCutActive = frequency > 0.0f && (double) bassoff > 0.1;
+    timeIncrement = samplePeriod * 11000.0f;
+    derivedValuesStale = false;
 }
 
-// The envelope's coefficients depend only on these six inputs, so they are
-// recomputed only when one of them changes; the output is the same as
-// refreshing every sample.
-float Oscillator::stepFilterEnvelope()
+void Oscillator::configureFilterEnvelope()
 {
-    const EnvelopeInputs inputs { filtAttack * 5.0f * sampleRate,
-                                  filtDecay * 5.0f * sampleRate,
-                                  filtRelease * sampleRate,
-                                  filtSustain,
-                                  filtAttackShape / 10.0f,
-                                  filtDecayShape * 100.0f };
+    const std::array<float, 6> inputs { filtAttack * 5.0f * sampleRate, filtDecay * 5.0f * sampleRate,
+                                        filtRelease * sampleRate, filtSustain,
+                                        filtAttackShape / 10.0f, filtDecayShape * 100.0f };
 
-    if (! envelopeConfigured || ! (inputs == lastEnvelopeInputs))
-    {
-        filterEnvelope.setAttackSamples (inputs.attackSamples);
-        filterEnvelope.setDecaySamples (inputs.decaySamples);
-        filterEnvelope.setReleaseSamples (inputs.releaseSamples);
-        filterEnvelope.setSustainLevel (inputs.sustain);
-        filterEnvelope.setAttackTargetRatio (inputs.attackRatio);
-        filterEnvelope.setReleaseTargetRatio (inputs.releaseRatio);
-        lastEnvelopeInputs = inputs;
-        envelopeConfigured = true;
-    }
+    // Three logarithms and three exponentials are worth skipping for idle voices.
+    if (inputs == lastEnvelopeInputs)
+        return;
 
-    return (float) filterEnvelope.step();
+    lastEnvelopeInputs = inputs;
+    filterEnvelope.setAttackSamples (inputs[0]);
+    filterEnvelope.setDecaySamples (inputs[1]);
+    filterEnvelope.setReleaseSamples (inputs[2]);
+    filterEnvelope.setSustainLevel (inputs[3]);
+    filterEnvelope.setAttackTargetRatio (inputs[4]);
+    filterEnvelope.setReleaseTargetRatio (inputs[5]);
 }
 
 void Oscillator::updateShapeAmounts()
@@ -164,7 +129,7 @@ float Oscillator::oscillatorSample()
         case 11: return variSawType();
         case 12: return sinWithFeedback();
         case 13: return saw2();
-        case 14: return sinWave();
+        case sineType: return sinWave();
         case 15: return fm4();
         case 16: return fm5();
         case 17: return organ();
@@ -174,11 +139,6 @@ float Oscillator::oscillatorSample()
     }
 }
 
-void Oscillator::advanceMainPhase()
-{
-    phase = wrap (phase + detune * pitchBend * frequency * samplePeriod * detune);
-    timeAccumulator = timeAccumulator + samplePeriod * 11000.0f;
-}
 
 float Oscillator::operatorIndex() const
 {
@@ -298,8 +258,8 @@ float Oscillator::fm3()
     feedback2 = d;
 
     // The operators follow the main phase one sample late.
-    phase2 = wrap (phase);
-    phase3 = wrap (phase);
+    phase2 = wrapPhase (phase);
+    phase3 = wrapPhase (phase);
     return d + b;
 }
 
@@ -359,9 +319,9 @@ float Oscillator::fm4()
     const auto b = pitchBend;
     const auto f = frequency;
     const auto t = samplePeriod;
-    phase2 = wrap (phase2 + t * b * f);
-    phase3 = wrap (phase3 + 4.0f * b * f * t);
-    phase4 = wrap (phase4 + 15.0f * b * f * t);
+    phase2 = wrapPhase (phase2 + t * b * f);
+    phase3 = wrapPhase (phase3 + 4.0f * b * f * t);
+    phase4 = wrapPhase (phase4 + 15.0f * b * f * t);
     return d + a;
 }
 
@@ -382,8 +342,8 @@ float Oscillator::fm5()
     const auto d = std::sin (x * feedback2 + p2 + k * c + k * b);
     feedback2 = d;
 
-    phase2 = wrap (phase2 + pitchBend * frequency * samplePeriod);
-    phase3 = wrap (phase3 + 2.0f * pitchBend * frequency * samplePeriod);
+    phase2 = wrapPhase (phase2 + pitchBend * frequency * samplePeriod);
+    phase3 = wrapPhase (phase3 + 2.0f * pitchBend * frequency * samplePeriod);
     return d + b;
 }
 
@@ -396,8 +356,8 @@ float Oscillator::organ()
     const auto c = std::sin (depth * feedback4 + twoPi * phase3);
     feedback3 = c;
 
-    phase2 = wrap (phase2 + 2.0f * pitchBend * frequency * samplePeriod);
-    phase3 = wrap (phase3 + 3.0f * pitchBend * frequency * samplePeriod);
+    phase2 = wrapPhase (phase2 + 2.0f * pitchBend * frequency * samplePeriod);
+    phase3 = wrapPhase (phase3 + 3.0f * pitchBend * frequency * samplePeriod);
     return (gravy * b + a + cutoff * c) / 3.0f;
 }
 
@@ -428,29 +388,25 @@ float Oscillator::toneFilterStage (float s)
         return toneFilter.process (s, toneCutoff());
     }
 
-    if (filterType == smoothZorpa)
+    // "Smooth Zorpa"
+    if ((double) resonance < 0.01)
+        resonance = 0.01f;
+
+    const auto c = toneCutoff();
+
+    if (resonance != lastSmoothResonance)
     {
-        if ((double) resonance < 0.01)
-            resonance = 0.01f;
-
-        const auto c = toneCutoff();
-
-        if (resonance != lastSmoothResonance)
-        {
-            smoothFilter.setResonance (resonance);
-            lastSmoothResonance = resonance;
-        }
-
-        if (c != lastSmoothCutoff)
-        {
-            smoothFilter.setCutoffFrequency (c);
-            lastSmoothCutoff = c;
-        }
-
-        return smoothFilter.processSample (0, s);
+        smoothFilter.setResonance (resonance);
+        lastSmoothResonance = resonance;
     }
 
-    return s;
+    if (c != lastSmoothCutoff)
+    {
+        smoothFilter.setCutoffFrequency (c);
+        lastSmoothCutoff = c;
+    }
+
+    return smoothFilter.processSample (0, s);
 }
 
 float Oscillator::bassCutStage (float s)

@@ -2,6 +2,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <cmath>
+
 #include "voice/CurveEnvelope.h"
 #include "voice/DpwSawGenerator.h"
 #include "voice/FourPoleFilter.h"
@@ -15,6 +18,8 @@
 class Oscillator
 {
 public:
+    static constexpr int sineType = 14;
+
     enum FilterType
     {
         rozezAruv = 0,
@@ -28,7 +33,33 @@ public:
     void noteStartReset (float sr);
 
     /** One mono sample of the voice. */
-    float step();
+    float step()
+    {
+        if (derivedValuesStale)
+            updateDerivedValues();
+
+        filterEnvelopeValue = (float) filterEnvelope.step();
+
+        // The default "sin wave" skips the dispatch over the twenty types.
+        auto s = oscType == sineType ? std::sin (twoPi * phase) : oscillatorSample();
+        phase = wrapPhase (phase + phaseIncrement);
+        timeAccumulator = timeAccumulator + timeIncrement;
+
+        s *= attackRamp.next (attackRate, attackShape);
+
+        if ((filterType == rozezAruv || filterType == smoothZorpa) && (double) cutoff < 0.99)
+            s = toneFilterStage (s);
+
+        if (bassCutActive)
+            s = bassCutStage (s);
+
+        return s;
+    }
+
+    /** Tells the core that a setting, the note or the pitch bend changed.
+        Whatever depends only on those is then worked out once, at the next
+        step, instead of at every sample. */
+    void settingsChanged() { derivedValuesStale = true; }
 
     /** The tone filter's cutoff in Hz for this sample's envelope value. */
     float toneCutoff() const;
@@ -97,16 +128,26 @@ public:
     float gravy = 0.001f;
 
 private:
-    struct EnvelopeInputs
-    {
-        float attackSamples, decaySamples, releaseSamples, sustain, attackRatio, releaseRatio;
-        bool operator== (const EnvelopeInputs& other) const;
-    };
-
-    float stepFilterEnvelope();
+    void updateDerivedValues();
+    void configureFilterEnvelope();
     void updateShapeAmounts();
     float oscillatorSample();
-    void advanceMainPhase();
+    // Brings a phase back into 0..1. One subtraction covers every increment
+    // below a whole cycle; larger ones (only at the top of the pitch and
+    // detune ranges) drop the whole cycles instead of letting the phase grow.
+    static float wrapPhase (float y)
+    {
+        if (y < 0.0f)
+            y += 1.0f;
+        else if (y >= 1.0f)
+            y -= 1.0f;
+
+        if (y >= 1.0f)
+            y -= std::floor (y);
+
+        return y;
+    }
+
     float toneFilterStage (float s);
     float bassCutStage (float s);
 
@@ -134,8 +175,11 @@ private:
     float bumpedGrease() const;
 
     const float toneCutoffScale;
-    EnvelopeInputs lastEnvelopeInputs {};
-    bool envelopeConfigured = false;
+    bool derivedValuesStale = true;
+    std::array<float, 6> lastEnvelopeInputs { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+    float phaseIncrement = 0.0f;
+    bool bassCutActive = false;
+    float timeIncrement = 0.0f;
     float lastSmoothCutoff = -1.0f;
     float lastSmoothResonance = -1.0f;
     float lastBassCutoff = -1.0f;

@@ -12,13 +12,22 @@ public:
         position = 0.0f;
         rate = 1;
         divisor = 96000.0f;
+        lastRateSetting = -1.0f;
     }
 
     /** The factor for this sample; 1 once the ramp has run out. */
     float next (float rateSetting, float shape)
     {
-        rate = (int) (rateSetting * 100.0f);
-        position = position + (float) rate / divisor;
+        // The step only changes with the rate setting, so its division is
+        // done once per setting rather than once per sample.
+        if (rateSetting != lastRateSetting)
+        {
+            lastRateSetting = rateSetting;
+            rate = (int) (rateSetting * 100.0f);
+            increment = (float) rate / divisor;
+        }
+
+        position = position + increment;
 
         if (position < 1.0f)
         {
@@ -35,4 +44,6 @@ private:
     float position = 0.0f;
     int rate = 1;
     float divisor = 96000.0f;
+    float lastRateSetting = -1.0f;
+    float increment = 0.0f;
 };
