@@ -12,9 +12,15 @@ public:
 
     float process (float x, float cutoffHz)
     {
-        const auto g = (float) std::tan ((double) cutoffHz * (double) sampleRateInverse * pi);
-        const auto onePlusG = g + 1.0f;
-        const auto p = g / onePlusG;
+        // The warped gain only changes with the cutoff, which stands still
+        // whenever the filter envelope does (or does not reach the cutoff).
+        if (cutoffHz != lastCutoffHz)
+        {
+            lastCutoffHz = cutoffHz;
+            g = (float) std::tan ((double) cutoffHz * (double) sampleRateInverse * pi);
+            onePlusG = g + 1.0f;
+            p = g / onePlusG;
+        }
 
         const auto s = (((p * stage1 + stage2) * p + stage3) * p + stage4) * (1.0f / onePlusG);
         const auto p2 = p * p;
@@ -53,4 +59,9 @@ private:
     float damping = 0.014924844f;
     float dampingInverse = 67.00237f;
     float sampleRateInverse = 1.0f / 96000.0f;
+
+    float lastCutoffHz = -1.0f;
+    float g = 0.0f;
+    float onePlusG = 1.0f;
+    float p = 0.0f;
 };

@@ -113,8 +113,12 @@ void MySynthesiserVoice::storeSelector (int& setting, int value)
 
 void MySynthesiserVoice::storeLimited (float& setting, float value, float lowest, float highest)
 {
-    setting = juce::jlimit (lowest, highest, value);
-    oscillator.settingsChanged();
+    const auto limited = juce::jlimit (lowest, highest, value);
+    if (setting != limited)
+    {
+        setting = limited;
+        oscillator.settingsChanged();
+    }
 }
 
 void MySynthesiserVoice::setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters)

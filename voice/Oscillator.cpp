@@ -7,10 +7,11 @@ namespace
 {
     constexpr double pi = 3.14159265358979323846;
 
-    inline float saturatedSaw (float p, float k)
+    /** The saturated saw of a phase, given its steepness k and tanh (k). */
+    inline float saturatedSaw (float p, float k, float tanhOfK)
     {
         const auto x = 2.0f * p - 1.0f;
-        return std::tanh (x * k) / std::tanh (k) - x;
+        return std::tanh (x * k) / tanhOfK - x;
     }
 
     // Polynomial band-limited step residual around the edges of "Pulse Wave 2".
@@ -79,6 +80,7 @@ void Oscillator::updateDerivedValues()
     configureFilterEnvelope();
     updateShapeAmounts();
     phaseIncrement = detune * pitchBend * frequency * samplePeriod * detune;
+    updateOperatorValues();
     bassCutActive = frequency > 0.0f && (double) bassoff > 0.1;
     timeIncrement = samplePeriod * 11000.0f;
     derivedValuesStale = false;
@@ -140,19 +142,33 @@ float Oscillator::oscillatorSample()
 }
 
 
-float Oscillator::operatorIndex() const
+void Oscillator::updateOperatorValues()
 {
     auto x = (float) ((double) gravy + 0.4 - 0.0004 * (double) frequency);
     if (x > 1.0f)
         x = 0.9f;
     if (x < 0.1f)
         x = 0.1f;
-    return x;
-}
+    operators.index = x;
 
-float Oscillator::bumpedGrease() const
-{
-    return grease + (float) (noteNumber > 0 ? 1 / noteNumber : 0);
+    // Note 1 alone gets a whole 1 added: the integer quotient of 1 by the note.
+    operators.bumpedGrease = grease + (float) (noteNumber > 0 ? 1 / noteNumber : 0);
+
+    const auto b = pitchBend;
+    const auto f = frequency;
+    const auto t = samplePeriod;
+    operators.fm4Fundamental = t * b * f;
+    operators.fm4Fourth = 4.0f * b * f * t;
+    operators.fm4Fifteenth = 15.0f * b * f * t;
+    operators.fundamental = b * f * t;
+    operators.second = 2.0f * b * f * t;
+    operators.third = 3.0f * b * f * t;
+
+    // The edge steepness of "Pulse Wave" and "Sawtooth", and its tanh.
+    operators.pulseSteepness = std::min (84.0f, 3.0f * maxFrequency / frequency);
+    operators.pulseTanh = std::tanh (operators.pulseSteepness);
+    operators.sawSteepness = std::min (4.0f * maxFrequency / frequency, 100.0f * gravy + 4.0f);
+    operators.sawTanh = std::tanh (operators.sawSteepness);
 }
 
 float Oscillator::fm1()
@@ -167,14 +183,15 @@ float Oscillator::fm1()
 
 float Oscillator::pulseWave()
 {
-    const auto k = std::min (84.0f, 3.0f * maxFrequency / frequency);
+    const auto k = operators.pulseSteepness;
+    const auto tanhOfK = operators.pulseTanh;
     auto d = phase + grease / 2.0f + 0.5f;
     if (d >= 1.0f)
         d -= 1.0f;
     auto c = phase - grease / 2.0f + 0.5f;
     if (c >= 1.0f)
         c -= 1.0f;
-    return (saturatedSaw (d, k) - gravy * saturatedSaw (c, k)) * 0.8f;
+    return (saturatedSaw (d, k, tanhOfK) - gravy * saturatedSaw (c, k, tanhOfK)) * 0.8f;
 }
 
 float Oscillator::fm2()
@@ -184,11 +201,10 @@ float Oscillator::fm2()
 
 float Oscillator::sawtooth()
 {
-    const auto k = std::min (4.0f * maxFrequency / frequency, 100.0f * gravy + 4.0f);
     auto h = phase + 0.5f;
     if (h >= 1.0f)
         h -= 1.0f;
-    return saturatedSaw (h, k);
+    return saturatedSaw (h, operators.sawSteepness, operators.sawTanh);
 }
 
 float Oscillator::fixedPulse()
@@ -242,8 +258,8 @@ float Oscillator::pulseWave2()
 
 float Oscillator::fm3()
 {
-    const auto x = operatorIndex();
-    const auto g = bumpedGrease();
+    const auto x = operators.index;
+    const auto g = operators.bumpedGrease;
     const auto v = velocity;
     const auto p2 = twoPi * phase2;
 
@@ -303,8 +319,8 @@ float Oscillator::sinWave()
 
 float Oscillator::fm4()
 {
-    const auto x = operatorIndex();
-    const auto g = bumpedGrease();
+    const auto x = operators.index;
+    const auto g = operators.bumpedGrease;
     const auto v = velocity;
     const auto e = filterEnvelopeValue;
 
@@ -316,19 +332,16 @@ float Oscillator::fm4()
                              + v * 0.2f * g * 0.5f * a * e + x * feedback2);
     feedback2 = d;
 
-    const auto b = pitchBend;
-    const auto f = frequency;
-    const auto t = samplePeriod;
-    phase2 = wrapPhase (phase2 + t * b * f);
-    phase3 = wrapPhase (phase3 + 4.0f * b * f * t);
-    phase4 = wrapPhase (phase4 + 15.0f * b * f * t);
+    phase2 = wrapPhase (phase2 + operators.fm4Fundamental);
+    phase3 = wrapPhase (phase3 + operators.fm4Fourth);
+    phase4 = wrapPhase (phase4 + operators.fm4Fifteenth);
     return d + a;
 }
 
 float Oscillator::fm5()
 {
-    const auto x = operatorIndex();
-    const auto g = bumpedGrease();
+    const auto x = operators.index;
+    const auto g = operators.bumpedGrease;
     const auto v = velocity;
     const auto p2 = twoPi * phase2;
 
@@ -342,8 +355,8 @@ float Oscillator::fm5()
     const auto d = std::sin (x * feedback2 + p2 + k * c + k * b);
     feedback2 = d;
 
-    phase2 = wrapPhase (phase2 + pitchBend * frequency * samplePeriod);
-    phase3 = wrapPhase (phase3 + 2.0f * pitchBend * frequency * samplePeriod);
+    phase2 = wrapPhase (phase2 + operators.fundamental);
+    phase3 = wrapPhase (phase3 + operators.second);
     return d + b;
 }
 
@@ -356,8 +369,8 @@ float Oscillator::organ()
     const auto c = std::sin (depth * feedback4 + twoPi * phase3);
     feedback3 = c;
 
-    phase2 = wrapPhase (phase2 + 2.0f * pitchBend * frequency * samplePeriod);
-    phase3 = wrapPhase (phase3 + 3.0f * pitchBend * frequency * samplePeriod);
+    phase2 = wrapPhase (phase2 + operators.second);
+    phase3 = wrapPhase (phase3 + operators.third);
     return (gravy * b + a + cutoff * c) / 3.0f;
 }
 

@@ -171,14 +171,25 @@ private:
     float organ();
     float twoSineFm (float p, float q, float m);
 
-    float operatorIndex() const;
-    float bumpedGrease() const;
+    void updateOperatorValues();
+
+    /** What the operator types and the saturated saws take from the note,
+        the bend and the shape amounts: fixed between changes of those. */
+    struct OperatorValues
+    {
+        float index = 0.1f;
+        float bumpedGrease = 0.001f;
+        float fm4Fundamental = 0.0f, fm4Fourth = 0.0f, fm4Fifteenth = 0.0f;
+        float fundamental = 0.0f, second = 0.0f, third = 0.0f;
+        float pulseSteepness = 1.0f, pulseTanh = 1.0f, sawSteepness = 1.0f, sawTanh = 1.0f;
+    };
 
     const float toneCutoffScale;
     bool derivedValuesStale = true;
     std::array<float, 6> lastEnvelopeInputs { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
     float phaseIncrement = 0.0f;
     bool bassCutActive = false;
+    OperatorValues operators;
     float timeIncrement = 0.0f;
     float lastSmoothCutoff = -1.0f;
     float lastSmoothResonance = -1.0f;
