@@ -1,5 +1,7 @@
 #pragma once
 
+#include "voice/FastMath.h"
+
 #include <cmath>
 
 /** "Rozez Aruv": four one-pole stages in a resonance loop, running at a fixed
@@ -28,7 +30,7 @@ public:
 
         const auto v = ((double) y0 - (double) stage1) * (double) p;
         const auto y1 = (float) ((double) stage1 + v);
-        stage1 = std::atan ((float) (((double) stage1 + 2.0 * v) * (double) damping)) * dampingInverse;
+        stage1 = fast_math::atan ((float) (((double) stage1 + 2.0 * v) * (double) damping)) * dampingInverse;
 
         const auto y2 = onePole (stage2, y1, p);
         const auto y3 = onePole (stage3, y2, p);

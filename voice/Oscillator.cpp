@@ -174,9 +174,9 @@ void Oscillator::updateOperatorValues()
 float Oscillator::fm1()
 {
     const auto k = gravy - 0.0005f * frequency;
-    const auto a = std::sin (k * feedback6 * 0.8f + twoPi * phase);
+    const auto a = fast_math::sin (k * feedback6 * 0.8f + twoPi * phase);
     feedback6 = a;
-    const auto s = std::sin ((velocity / 5.0f + grease) * 10.0f * a + twoPi * phase + k * feedback1 * 0.8f);
+    const auto s = fast_math::sin ((velocity / 5.0f + grease) * 10.0f * a + twoPi * phase + k * feedback1 * 0.8f);
     feedback1 = s;
     return s;
 }
@@ -196,7 +196,7 @@ float Oscillator::pulseWave()
 
 float Oscillator::fm2()
 {
-    return std::sin (std::sin (twoPi * phase) * 10.0f * grease + twoPi * phase);
+    return fast_math::sin (fast_math::sin (twoPi * phase) * 10.0f * grease + twoPi * phase);
 }
 
 float Oscillator::sawtooth()
@@ -228,7 +228,7 @@ float Oscillator::pulseUp()
 
 float Oscillator::twoOpVersion2()
 {
-    const auto o = std::sin (std::sin (twoPi * phase) * 10.0f * mod + twoPi * phase + gravy * feedback1);
+    const auto o = fast_math::sin (fast_math::sin (twoPi * phase) * 10.0f * mod + twoPi * phase + gravy * feedback1);
     feedback1 = o;
     feedback6 = o;
     return (o + o) * 0.5f;
@@ -263,13 +263,13 @@ float Oscillator::fm3()
     const auto v = velocity;
     const auto p2 = twoPi * phase2;
 
-    const auto a = std::sin (x * feedback5 + p2);
+    const auto a = fast_math::sin (x * feedback5 + p2);
     feedback5 = 0.7f * a;
-    const auto b = std::sin (x * feedback4 + twoPi * phase3 + v * g * 10.0f * a);
+    const auto b = fast_math::sin (x * feedback4 + twoPi * phase3 + v * g * 10.0f * a);
     feedback4 = 0.6f * b;
-    const auto c = std::sin (x * feedback3 + p2);
+    const auto c = fast_math::sin (x * feedback3 + p2);
     feedback3 = 0.8f * c;
-    const auto d = std::sin (filterEnvelopeValue * 0.8f * v * g * 10.0f * c + (x * feedback2 + p2)
+    const auto d = fast_math::sin (filterEnvelopeValue * 0.8f * v * g * 10.0f * c + (x * feedback2 + p2)
                              + mod * 0.8f * v * 10.0f * b);
     feedback2 = d;
 
@@ -300,7 +300,7 @@ float Oscillator::sinWithFeedback()
     auto x = (float) (0.95 * (double) cutoff - 0.0004 * (double) frequency);
     if (x > 1.0f || x < 0.1f)
         x = 0.6f;
-    const auto s = std::sin (twoPi * phase + x * feedback1);
+    const auto s = fast_math::sin (twoPi * phase + x * feedback1);
     feedback1 = s;
     return s;
 }
@@ -314,7 +314,7 @@ float Oscillator::saw2()
 
 float Oscillator::sinWave()
 {
-    return std::sin (twoPi * phase);
+    return fast_math::sin (twoPi * phase);
 }
 
 float Oscillator::fm4()
@@ -324,11 +324,11 @@ float Oscillator::fm4()
     const auto v = velocity;
     const auto e = filterEnvelopeValue;
 
-    const auto u = std::sin (twoPi * phase4);
-    const auto a = std::sin (u * (v * 0.05f * g) + twoPi * phase3);
-    const auto c = std::sin (x * feedback3 * 0.5f * v * 0.4f + twoPi * phase2);
+    const auto u = fast_math::sin (twoPi * phase4);
+    const auto a = fast_math::sin (u * (v * 0.05f * g) + twoPi * phase3);
+    const auto c = fast_math::sin (x * feedback3 * 0.5f * v * 0.4f + twoPi * phase2);
     feedback3 = 0.8f * c;
-    const auto d = std::sin (v * 0.6f * e * g * 10.0f * c + twoPi * phase2
+    const auto d = fast_math::sin (v * 0.6f * e * g * 10.0f * c + twoPi * phase2
                              + v * 0.2f * g * 0.5f * a * e + x * feedback2);
     feedback2 = d;
 
@@ -345,14 +345,14 @@ float Oscillator::fm5()
     const auto v = velocity;
     const auto p2 = twoPi * phase2;
 
-    const auto a = std::sin (x * feedback5 + p2);
+    const auto a = fast_math::sin (x * feedback5 + p2);
     feedback5 = 0.7f * a;
-    const auto b = std::sin (x * feedback4 + twoPi * phase3 + v * g * 10.0f * a);
+    const auto b = fast_math::sin (x * feedback4 + twoPi * phase3 + v * g * 10.0f * a);
     feedback4 = 0.6f * b;
-    const auto c = std::sin (x * feedback3 + p2);
+    const auto c = fast_math::sin (x * feedback3 + p2);
     feedback3 = 0.8f * c;
     const auto k = v * 0.8f * g * 10.0f;
-    const auto d = std::sin (x * feedback2 + p2 + k * c + k * b);
+    const auto d = fast_math::sin (x * feedback2 + p2 + k * c + k * b);
     feedback2 = d;
 
     phase2 = wrapPhase (phase2 + operators.fundamental);
@@ -363,10 +363,10 @@ float Oscillator::fm5()
 float Oscillator::organ()
 {
     const auto depth = 5.0f * grease;
-    const auto a = std::sin (twoPi * phase + depth * feedback2);
+    const auto a = fast_math::sin (twoPi * phase + depth * feedback2);
     feedback2 = a;
-    const auto b = std::sin (depth * feedback3 + twoPi * phase2);
-    const auto c = std::sin (depth * feedback4 + twoPi * phase3);
+    const auto b = fast_math::sin (depth * feedback3 + twoPi * phase2);
+    const auto c = fast_math::sin (depth * feedback4 + twoPi * phase3);
     feedback3 = c;
 
     phase2 = wrapPhase (phase2 + operators.second);
@@ -376,9 +376,9 @@ float Oscillator::organ()
 
 float Oscillator::twoSineFm (float p, float q, float m)
 {
-    const auto a = std::sin (m * gravy * feedback2 * (1.0f - grease) + twoPi * phase);
+    const auto a = fast_math::sin (m * gravy * feedback2 * (1.0f - grease) + twoPi * phase);
     feedback2 = a;
-    const auto s = 0.7f * std::sin (twoPi * phase + a * grease * p + q * gravy * feedback3);
+    const auto s = 0.7f * fast_math::sin (twoPi * phase + a * grease * p + q * gravy * feedback3);
     feedback3 = s;
     return s;
 }

@@ -7,6 +7,7 @@
 
 #include "voice/CurveEnvelope.h"
 #include "voice/DpwSawGenerator.h"
+#include "voice/FastMath.h"
 #include "voice/FourPoleFilter.h"
 #include "voice/RampShaper.h"
 #include "voice/VariSawGenerator.h"
@@ -41,7 +42,7 @@ public:
         filterEnvelopeValue = (float) filterEnvelope.step();
 
         // The default "sin wave" skips the dispatch over the twenty types.
-        auto s = oscType == sineType ? std::sin (twoPi * phase) : oscillatorSample();
+        auto s = oscType == sineType ? fast_math::sin (twoPi * phase) : oscillatorSample();
         phase = wrapPhase (phase + phaseIncrement);
         timeAccumulator = timeAccumulator + timeIncrement;
 

@@ -1,0 +1,83 @@
+#include "voice/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+    /** Distance in units in the last place between two floats. */
+    int64_t ulpsApart (float a, float b)
+    {
+        auto ordered = [] (float f)
+        {
+            int32_t bits;
+            std::memcpy (&bits, &f, sizeof bits);
+            return bits < 0 ? (int64_t) INT32_MIN - bits : (int64_t) bits;
+        };
+        return std::abs (ordered (a) - ordered (b));
+    }
+
+    /** The float that lies the given number of representable values above x. */
+    float stepped (float x, int64_t steps)
+    {
+        int32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        auto ordered = bits < 0 ? (int64_t) INT32_MIN - bits : (int64_t) bits;
+        ordered += steps;
+        bits = (int32_t) (ordered < 0 ? INT32_MIN - ordered : ordered);
+        std::memcpy (&x, &bits, sizeof bits);
+        return x;
+    }
+
+    /** Worst distance over every stride-th float from low to high. */
+    template <typename Fast, typename Standard>
+    int64_t worstOver (float low, float high, int stride, Fast fast, Standard standard, float& where)
+    {
+        int64_t worst = 0;
+        for (auto x = low; x <= high; x = stepped (x, stride))
+        {
+            const auto distance = ulpsApart (fast (x), standard (x));
+            if (distance > worst)
+            {
+                worst = distance;
+                where = x;
+            }
+        }
+        return worst;
+    }
+}
+
+TEST (FastMath, SineStaysWithinTwoUlpsOfTheStandardSine)
+{
+    const auto fast = [] (float x) { return fast_math::sin (x); };
+    const auto standard = [] (float x) { return std::sin (x); };
+    float where = 0.0f;
+
+    EXPECT_LE (worstOver (-1000.0f, 1000.0f, 97, fast, standard, where), 2) << "at " << where;
+
+    // Close to every zero crossing in the range, where the value is tiny.
+    for (int k = -200; k <= 200; ++k)
+    {
+        const auto crossing = (float) (k * 3.14159265358979323846);
+        EXPECT_LE (worstOver (stepped (crossing, -300), stepped (crossing, 300), 1, fast, standard, where), 2) << "near " << crossing;
+    }
+
+    EXPECT_EQ (fast_math::sin (0.0f), 0.0f);
+    EXPECT_TRUE (std::isnan (fast_math::sin (NAN)));
+    EXPECT_TRUE (std::isnan (fast_math::sin (INFINITY)));
+}
+
+TEST (FastMath, ArctangentStaysWithinTwoUlpsOfTheStandardArctangent)
+{
+    const auto fast = [] (float x) { return fast_math::atan (x); };
+    const auto standard = [] (float x) { return std::atan (x); };
+    float where = 0.0f;
+
+    EXPECT_LE (worstOver (-1.0e6f, 1.0e6f, 97, fast, standard, where), 2) << "at " << where;
+    EXPECT_EQ (fast_math::atan (0.0f), 0.0f);
+    EXPECT_FLOAT_EQ (fast_math::atan (INFINITY), (float) (3.14159265358979323846 / 2));
+    EXPECT_TRUE (std::isnan (fast_math::atan (NAN)));
+}

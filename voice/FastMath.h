@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+/** Sine and arctangent of single-precision arguments, inlined for the
+    per-sample path. Both work in double precision internally, so the float
+    result is within a unit in the last place of the standard functions over
+    every argument the voices produce (a test sweeps them). */
+namespace fast_math
+{
+    /** Rounds to the nearest whole number without a library call: adding and
+        taking away 1.5 * 2^52 leaves no fraction bits (for |x| < 2^51). */
+    inline double roundToWhole (double x)
+    {
+        constexpr double shift = 6755399441055744.0;
+        return (x + shift) - shift;
+    }
+
+    inline float sin (float x)
+    {
+        // Whole half turns k come off in two parts, the first exact for
+        // |k| < 2^20, so the remainder keeps its precision even next to a
+        // zero crossing: sin (x) = (-1)^k sin (r), |r| <= pi/2.
+        constexpr double inversePi = 0.3183098861837907;
+        constexpr double piHigh = 3.1415926534682512;
+        constexpr double piLow = 1.2154201013012384e-10;
+
+        const auto k = roundToWhole ((double) x * inversePi);
+        const auto r = ((double) x - k * piHigh) - k * piLow;
+
+        // Odd polynomial on |r| <= pi/2 (Chebyshev fit, error 2e-11).
+        const auto u = r * r;
+        const auto p = ((((-2.3889217773452805805e-8 * u + 2.7525269812298849002e-6) * u
+                          - 0.000198408611793195517) * u + 0.0083333309742075828373) * u
+                        - 0.16666666616815566616) * u + 0.99999999998291910728;
+        const auto s = r * p;
+        return (float) (((int64_t) k & 1) != 0 ? -s : s);
+    }
+
+    inline float atan (float x)
+    {
+        constexpr double quarterPi = 0.78539816339744830962;
+        constexpr double halfPi = 1.5707963267948966192;
+        constexpr double tanEighthPi = 0.41421356237309504880;
+
+        // atan (a) = pi/2 - atan (1/a) above 1, and pi/4 + atan ((a-1)/(a+1))
+        // above tan (pi/8), leave a polynomial (Chebyshev fit, error 2e-11)
+        // on |t| <= tan (pi/8).
+        auto a = std::abs ((double) x);
+        const auto inverted = a > 1.0;
+        if (inverted)
+            a = 1.0 / a;
+
+        auto offset = 0.0;
+        if (a > tanEighthPi)
+        {
+            a = (a - 1.0) / (a + 1.0);
+            offset = quarterPi;
+        }
+
+        const auto u = a * a;
+        const auto p = (((((0.047073481419680201663 * u - 0.084561928869404960153) * u
+                           + 0.11040489227218240327) * u - 0.14281588772654124125) * u
+                         + 0.19999883856551302778) * u - 0.33333332097609385878) * u
+                       + 0.99999999997839877638;
+        auto result = offset + a * p;
+
+        if (inverted)
+            result = halfPi - result;
+
+        return (float) (x < 0.0f ? -result : result);
+    }
+}
