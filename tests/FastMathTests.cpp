@@ -81,3 +81,18 @@ TEST (FastMath, ArctangentStaysWithinTwoUlpsOfTheStandardArctangent)
     EXPECT_FLOAT_EQ (fast_math::atan (INFINITY), (float) (3.14159265358979323846 / 2));
     EXPECT_TRUE (std::isnan (fast_math::atan (NAN)));
 }
+
+TEST (FastMath, HyperbolicTangentStaysWithinTwoUlpsOfTheStandardOne)
+{
+    const auto fast = [] (float x) { return fast_math::tanh (x); };
+    const auto standard = [] (float x) { return std::tanh (x); };
+    float where = 0.0f;
+
+    EXPECT_LE (worstOver (-200.0f, 200.0f, 97, fast, standard, where), 2) << "at " << where;
+    EXPECT_LE (worstOver (0.5f, 0.6f, 1, fast, standard, where), 2) << "at " << where << ", where the two methods meet";
+    EXPECT_LE (worstOver (8.9f, 9.3f, 1, fast, standard, where), 2) << "at " << where << ", where it reaches 1";
+    EXPECT_EQ (fast_math::tanh (0.0f), 0.0f);
+    EXPECT_EQ (fast_math::tanh (INFINITY), 1.0f);
+    EXPECT_EQ (fast_math::tanh (-INFINITY), -1.0f);
+    EXPECT_TRUE (std::isnan (fast_math::tanh (NAN)));
+}

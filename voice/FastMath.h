@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-/** Sine and arctangent of single-precision arguments, inlined for the
-    per-sample path. Both work in double precision internally, so the float
+/** Sine, arctangent and hyperbolic tangent of single-precision arguments,
+    inlined for the per-sample path. Both work in double precision internally, so the float
     result is within a unit in the last place of the standard functions over
     every argument the voices produce (a test sweeps them). */
 namespace fast_math
@@ -35,7 +36,11 @@ namespace fast_math
                           - 0.000198408611793195517) * u + 0.0083333309742075828373) * u
                         - 0.16666666616815566616) * u + 0.99999999998291910728;
         const auto s = r * p;
-        return (float) (((int64_t) k & 1) != 0 ? -s : s);
+
+        // k is odd when half of it is not whole (compared, not converted, so
+        // that a non-finite argument stays well defined).
+        const auto halfK = k * 0.5;
+        return (float) (halfK != roundToWhole (halfK) ? -s : s);
     }
 
     inline float atan (float x)
@@ -70,5 +75,55 @@ namespace fast_math
             result = halfPi - result;
 
         return (float) (x < 0.0f ? -result : result);
+    }
+
+    /** e^y for |y| < 700, good to a few parts in 10^13. */
+    inline double exp (double y)
+    {
+        constexpr double log2e = 1.4426950408889634;
+        constexpr double ln2High = 0.6931471803691238;
+        constexpr double ln2Low = 1.9082149292705877e-10;
+
+        // e^y = 2^n e^f with |f| <= ln 2 / 2; 2^n is built from its bits.
+        const auto n = roundToWhole (y * log2e);
+        const auto f = (y - n * ln2High) - n * ln2Low;
+        const auto ef = 1.0 + f * (1.0 + f * (1.0 / 2 + f * (1.0 / 6 + f * (1.0 / 24 + f * (1.0 / 120
+                        + f * (1.0 / 720 + f * (1.0 / 5040 + f * (1.0 / 40320 + f * (1.0 / 362880
+                        + f * (1.0 / 3628800))))))))));
+
+        const auto exponentBits = (uint64_t) ((int64_t) n + 1023) << 52;
+        double twoToTheN;
+        std::memcpy (&twoToTheN, &exponentBits, sizeof twoToTheN);
+        return ef * twoToTheN;
+    }
+
+    inline float tanh (float x)
+    {
+        const auto a = std::abs ((double) x);
+        double t;
+
+        if (a < 0.55)
+        {
+            // Odd polynomial (Chebyshev fit of tanh (a) / a, error 3e-11).
+            const auto u = a * a;
+            t = a * ((((((0.0023824582644639489053 * u - 0.0084009220033428796006) * u
+                         + 0.021777947615093916481) * u - 0.053958777520673205606) * u
+                       + 0.13333286160970318921) * u - 0.33333332447163824395) * u
+                     + 0.99999999997268047522);
+        }
+        else if (a < 9.1)
+        {
+            t = 1.0 - 2.0 / (exp (2.0 * a) + 1.0);
+        }
+        else if (a >= 9.1)
+        {
+            t = 1.0; // what tanh rounds to in single precision from here on
+        }
+        else
+        {
+            t = a; // not a number
+        }
+
+        return (float) (x < 0.0f ? -t : t);
     }
 }

@@ -11,7 +11,7 @@ namespace
     inline float saturatedSaw (float p, float k, float tanhOfK)
     {
         const auto x = 2.0f * p - 1.0f;
-        return std::tanh (x * k) / tanhOfK - x;
+        return fast_math::tanh (x * k) / tanhOfK - x;
     }
 
     // Polynomial band-limited step residual around the edges of "Pulse Wave 2".
@@ -238,7 +238,7 @@ float Oscillator::tanOfSin()
 {
     const auto a = 3.0f * (grease + 0.3f);
     const auto u = std::sin ((double) a * pi * (double) phase);
-    const auto w = std::tanh ((float) u * twoPi);
+    const auto w = fast_math::tanh ((float) u * twoPi);
     const auto s = phase > 1.0f / a ? 0.0f : w;
     return s * 0.9f;
 }
