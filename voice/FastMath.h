@@ -26,8 +26,13 @@ namespace fast_math
         constexpr double inversePi = 0.3183098861837907;
         constexpr double piHigh = 3.1415926534682512;
         constexpr double piLow = 1.2154201013012384e-10;
+        constexpr double shift = 6755399441055744.0;
 
-        const auto k = roundToWhole ((double) x * inversePi);
+        // After adding 1.5 * 2^52 the lowest mantissa bit is k's lowest bit.
+        const auto shifted = (double) x * inversePi + shift;
+        uint64_t shiftedBits;
+        std::memcpy (&shiftedBits, &shifted, sizeof shiftedBits);
+        const auto k = shifted - shift;
         const auto r = ((double) x - k * piHigh) - k * piLow;
 
         // Odd polynomial on |r| <= pi/2 (Chebyshev fit, error 2e-11).
@@ -36,11 +41,7 @@ namespace fast_math
                           - 0.000198408611793195517) * u + 0.0083333309742075828373) * u
                         - 0.16666666616815566616) * u + 0.99999999998291910728;
         const auto s = r * p;
-
-        // k is odd when half of it is not whole (compared, not converted, so
-        // that a non-finite argument stays well defined).
-        const auto halfK = k * 0.5;
-        return (float) (halfK != roundToWhole (halfK) ? -s : s);
+        return (float) ((shiftedBits & 1) != 0 ? -s : s);
     }
 
     inline float atan (float x)
