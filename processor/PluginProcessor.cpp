@@ -1,9 +1,9 @@
 #include "processor/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "processor/NumberText.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -141,19 +141,6 @@ namespace
                                             attributes);
     }
 
-    // A number written in full, and finite: anything else would poison the voices.
-    bool isFiniteNumber (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-        if (trimmed.isEmpty())
-            return false;
-
-        const auto utf8 = trimmed.toStdString();
-        char* end = nullptr;
-        const auto value = std::strtod (utf8.c_str(), &end);
-        return end == utf8.c_str() + utf8.size() && std::isfinite (value);
-    }
-
     /** Gives every parameter that the blob leaves out, or whose value is not a
         finite number, its current value, so that loading keeps it as it is
         (JUCE would otherwise reset it to its default, or poison it). */
@@ -172,7 +159,7 @@ namespace
                 element = root.createNewChildElement ("PARAM");
                 element->setAttribute ("id", parameter->paramID);
             }
-            else if (element->hasAttribute ("value") && isFiniteNumber (element->getStringAttribute ("value")))
+            else if (element->hasAttribute ("value") && parseFiniteNumber (element->getStringAttribute ("value")))
             {
                 continue;
             }

@@ -1,11 +1,11 @@
 #include "RenderJob.h"
 
+#include "processor/NumberText.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
@@ -23,20 +23,6 @@ namespace
     void printWarning (const juce::String& message)
     {
         std::cerr << "plimosynth-render: warning: " << message << std::endl;
-    }
-
-    std::optional<double> parseNumber (const juce::String& text)
-    {
-        const auto utf8 = text.trim().toStdString();
-        if (utf8.empty())
-            return std::nullopt;
-
-        char* end = nullptr;
-        const auto value = std::strtod (utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
-            return std::nullopt;
-
-        return value;
     }
 
     struct TimedEvent
@@ -293,7 +279,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
 
         auto number = [&] (double low, double high) -> std::optional<double>
         {
-            const auto parsed = parseNumber (value);
+            const auto parsed = parseFiniteNumber (value);
             if (! parsed || *parsed < low || *parsed > high)
             {
                 error = flag + " wants a number from " + juce::String (low) + " to " + juce::String (high)
@@ -319,7 +305,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         else if (flag == "--set")
         {
             const auto identifier = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto parsed = parseNumber (value.fromFirstOccurrenceOf ("=", false, false));
+            const auto parsed = parseFiniteNumber (value.fromFirstOccurrenceOf ("=", false, false));
             if (! value.contains ("=") || identifier.isEmpty() || ! parsed)
             {
                 error = "--set wants ID=NUMBER, not " + value.quoted();

@@ -1,0 +1,18 @@
+#include "processor/NumberText.h"
+
+#include <cmath>
+#include <cstdlib>
+
+std::optional<double> parseFiniteNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    if (utf8.empty())
+        return std::nullopt;
+
+    char* end = nullptr;
+    const auto value = std::strtod (utf8.c_str(), &end);
+    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
