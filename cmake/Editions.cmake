@@ -2,6 +2,13 @@
 # Everything that differs between editions lives in processor/Edition.cpp;
 # the plugin target only says which edition its factory builds.
 
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(default_formats Standalone VST3 LV2)
+else()
+    set(default_formats Standalone VST3)
+endif()
+set(PLIMOSYNTH_FORMATS ${default_formats} CACHE STRING "Plugin formats to build for each edition")
+
 set(PLIMOSYNTH_COMPANY "plimosynth")
 set(PLIMOSYNTH_WEBSITE "https://plimosynth.org")
 set(PLIMOSYNTH_EMAIL "plimosynth@plimosynth.org")
@@ -9,10 +16,7 @@ set(PLIMOSYNTH_EMAIL "plimosynth@plimosynth.org")
 function(plimosynth_add_edition name)
     cmake_parse_arguments(ARG "" "VERSION;PLUGIN_CODE" "" ${ARGN})
 
-    set(formats Standalone VST3)
-    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-        list(APPEND formats LV2)
-    endif()
+    set(formats ${PLIMOSYNTH_FORMATS})
 
     juce_add_plugin(${name}
         PRODUCT_NAME "${name}"
