@@ -175,11 +175,20 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
         return nullptr;
 
     // JUCE's XML reader runs past the end of text that is not valid UTF-8,
-    // so such a blob is refused before it is parsed.
+    // and expands entities declared in a document type without limit, so a
+    // few hundred bytes can keep it busy for minutes. Saved states have
+    // neither, and such a blob is refused before it is parsed.
     const auto* bytes = static_cast<const char*> (data);
     const auto textLength = juce::jmin (sizeInBytes - 8, (int) juce::ByteOrder::littleEndianInt (bytes + 4));
-    if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
-        return nullptr;
+    if (textLength > 0)
+    {
+        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
+            return nullptr;
+
+        const auto text = juce::String::fromUTF8 (bytes + 8, textLength);
+        if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+            return nullptr;
+    }
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 }

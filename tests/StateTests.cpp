@@ -225,3 +225,15 @@ TEST (StateBlob, InvalidUtf8IsRefusedBeforeTheXmlReaderRunsPastItsEnd)
     const auto cut = blobWithXml (juce::String::fromUTF8 ("<?xml version=\"1.0\"?> <plimosynth55>\xc3"));
     EXPECT_EQ (parseStateBlob (cut.getData(), (int) cut.getSize()), nullptr) << "a sequence cut short at the end";
 }
+
+TEST (StateBlob, DeclaredEntitiesAreRefusedBeforeTheXmlReaderExpandsThemForMinutes)
+{
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (juce::File (PLIMOSYNTH_TEST_DATA).getChildFile ("state-entity-expansion-stalls-xml-reader.bin").loadFileAsData (blob));
+
+    // Before the mend this 336-byte blob kept the loader busy for minutes.
+    auto processor = makeProcessor();
+    load (*processor, blob);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 1.678f);
+    EXPECT_EQ (parseStateBlob (blob.getData(), (int) blob.getSize()), nullptr);
+}
