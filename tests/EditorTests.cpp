@@ -180,7 +180,7 @@ TEST_F (EditorFixture, TextBoxesParseThroughTheParametersFormatters)
     EXPECT_TRUE (decay.isTextBoxEditable());
 }
 
-TEST_F (EditorFixture, LabelsTitleAndChildOrderAreAsDesigned)
+TEST_F (EditorFixture, LabelsTitleAndChildOrderAreInPlace)
 {
     EXPECT_EQ (editor->attack.label.getText(), "Linear Attack");
     EXPECT_EQ (editor->sharp.label.getText(), "Osc Gravy");
