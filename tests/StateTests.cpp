@@ -32,6 +32,22 @@ namespace
     {
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
     }
+
+    juce::MemoryBlock fixture (const char* name)
+    {
+        juce::MemoryBlock blob;
+        EXPECT_TRUE (juce::File (PLIMOSYNTH_TEST_DATA).getChildFile (name).loadFileAsData (blob)) << name;
+        return blob;
+    }
+
+    /** A blob that must be refused outright, leaving every parameter as it was. */
+    void expectRefused (const juce::MemoryBlock& blob)
+    {
+        auto processor = makeProcessor();
+        load (*processor, blob);
+        EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 1.678f);
+        EXPECT_EQ (parseStateBlob (blob.getData(), (int) blob.getSize()), nullptr);
+    }
 }
 
 TEST (StateBlob, IsMagicLengthSingleLineXmlAndATerminatingZero)
@@ -198,29 +214,22 @@ TEST (StateBlob, StatesSavedByEachEditionStillLoad)
           { { "type", 7.0f }, { "filterType", 1.0f }, { "resonance", 0.8f }, { "gain", 2.0f }, { "detune", 1.5f } } },
     };
 
-    for (const auto& fixture : fixtures)
+    for (const auto& entry : fixtures)
     {
-        juce::MemoryBlock saved;
-        ASSERT_TRUE (juce::File (PLIMOSYNTH_TEST_DATA).getChildFile (fixture.file).loadFileAsData (saved)) << fixture.file;
+        const auto saved = fixture (entry.file);
 
-        auto processor = makeProcessor (fixture.edition);
+        auto processor = makeProcessor (entry.edition);
         load (*processor, saved);
-        for (const auto& [id, value] : fixture.values)
-            EXPECT_NEAR (parameterValue (*processor, id), value, 1.0e-6f) << fixture.file << " " << id;
+        for (const auto& [id, value] : entry.values)
+            EXPECT_NEAR (parameterValue (*processor, id), value, 1.0e-6f) << entry.file << " " << id;
 
-        EXPECT_EQ (stateOf (*processor), saved) << fixture.file << " saves back byte for byte";
+        EXPECT_EQ (stateOf (*processor), saved) << entry.file << " saves back byte for byte";
     }
 }
 
 TEST (StateBlob, InvalidUtf8IsRefusedBeforeTheXmlReaderRunsPastItsEnd)
 {
-    juce::MemoryBlock blob;
-    ASSERT_TRUE (juce::File (PLIMOSYNTH_TEST_DATA).getChildFile ("state-invalid-utf8-overruns-xml-parser.bin").loadFileAsData (blob));
-
-    auto processor = makeProcessor();
-    load (*processor, blob);
-    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 1.678f);
-    EXPECT_EQ (parseStateBlob (blob.getData(), (int) blob.getSize()), nullptr);
+    expectRefused (fixture ("state-invalid-utf8-overruns-xml-parser.bin"));
 
     const auto cut = blobWithXml (juce::String::fromUTF8 ("<?xml version=\"1.0\"?> <plimosynth55>\xc3"));
     EXPECT_EQ (parseStateBlob (cut.getData(), (int) cut.getSize()), nullptr) << "a sequence cut short at the end";
@@ -228,12 +237,6 @@ TEST (StateBlob, InvalidUtf8IsRefusedBeforeTheXmlReaderRunsPastItsEnd)
 
 TEST (StateBlob, DeclaredEntitiesAreRefusedBeforeTheXmlReaderExpandsThemForMinutes)
 {
-    juce::MemoryBlock blob;
-    ASSERT_TRUE (juce::File (PLIMOSYNTH_TEST_DATA).getChildFile ("state-entity-expansion-stalls-xml-reader.bin").loadFileAsData (blob));
-
     // Before the mend this 336-byte blob kept the loader busy for minutes.
-    auto processor = makeProcessor();
-    load (*processor, blob);
-    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 1.678f);
-    EXPECT_EQ (parseStateBlob (blob.getData(), (int) blob.getSize()), nullptr);
+    expectRefused (fixture ("state-entity-expansion-stalls-xml-reader.bin"));
 }

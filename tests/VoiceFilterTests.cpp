@@ -16,6 +16,16 @@ namespace
         return core;
     }
 
+    /** A core playing "sin wave" at the given pitch through the given tone filter. */
+    Oscillator sineCore (int filterType, float frequency)
+    {
+        Oscillator core (1.0f);
+        core.oscType = Oscillator::sineType;
+        core.filterType = filterType;
+        core.frequency = frequency;
+        return core;
+    }
+
     std::vector<float> run (Oscillator& core, int samples)
     {
         std::vector<float> out;
@@ -66,12 +76,9 @@ TEST (VoiceFilters, ACutoffOfPointNineNineBypassesBothToneFilters)
 
 TEST (VoiceFilters, SmoothZorpaRaisesAZeroResonanceToOneHundredth)
 {
-    Oscillator core (1.0f);
-    core.oscType = 14;
-    core.filterType = 1;
+    auto core = sineCore (Oscillator::smoothZorpa, 220.0f);
     core.cutoff = 0.3f;
     core.resonance = 0.0f;
-    core.frequency = 220.0f;
     run (core, 10);
 
     EXPECT_EQ (core.resonance, 0.01f);
@@ -81,10 +88,7 @@ TEST (VoiceFilters, SmoothZorpaRaisesAZeroResonanceToOneHundredth)
 
 TEST (VoiceFilters, BassCutTracksTheNotesPitchAboveOneTenth)
 {
-    Oscillator core (1.0f);
-    core.oscType = 14;
-    core.filterType = 2;
-    core.frequency = 100.0f;
+    auto core = sineCore (2, 100.0f);
 
     // The float nearest 0.1 lies just above it, which puts the corner at almost 0 Hz.
     core.bassoff = 0.1f;
