@@ -143,28 +143,33 @@ namespace
 
     /** Gives every parameter that the blob leaves out, or whose value is not a
         finite number, its current value, so that loading keeps it as it is
-        (JUCE would otherwise reset it to its default, or poison it). */
+        (JUCE would otherwise reset it to its default, or poison it). Readable
+        values are written back in JUCE's own notation, because JUCE's number
+        reader overflows on exponents of many digits. */
     void keepCurrentValuesWhereUnreadable (juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree)
     {
+        auto currentValue = [&tree] (const juce::String& id) { return (double) tree.getRawParameterValue (id)->load(); };
+
+        for (auto* element : root.getChildIterator())
+        {
+            const auto id = element->getStringAttribute ("id");
+            if (tree.getParameter (id) == nullptr)
+                continue;
+
+            const auto value = element->hasAttribute ("value") ? parseFiniteNumber (element->getStringAttribute ("value"))
+                                                               : std::nullopt;
+            element->setAttribute ("value", value ? *value : currentValue (id));
+        }
+
         for (auto* base : tree.processor.getParameters())
         {
-            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
-            if (parameter == nullptr)
-                continue;
-
-            auto* element = root.getChildByAttribute ("id", parameter->paramID);
-
-            if (element == nullptr)
+            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+                parameter != nullptr && root.getChildByAttribute ("id", parameter->paramID) == nullptr)
             {
-                element = root.createNewChildElement ("PARAM");
+                auto* element = root.createNewChildElement ("PARAM");
                 element->setAttribute ("id", parameter->paramID);
+                element->setAttribute ("value", currentValue (parameter->paramID));
             }
-            else if (element->hasAttribute ("value") && parseFiniteNumber (element->getStringAttribute ("value")))
-            {
-                continue;
-            }
-
-            element->setAttribute ("value", (double) tree.getRawParameterValue (parameter->paramID)->load());
         }
     }
 }

@@ -240,3 +240,17 @@ TEST (StateBlob, DeclaredEntitiesAreRefusedBeforeTheXmlReaderExpandsThemForMinut
     // Before the mend this 336-byte blob kept the loader busy for minutes.
     expectRefused (fixture ("state-entity-expansion-stalls-xml-reader.bin"));
 }
+
+TEST (StateBlob, ExponentsOfManyDigitsAreReadWithoutOverflowingJucesNumberReader)
+{
+    // JUCE's own reader multiplied this exponent past the range of int.
+    const auto xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <plimosynth55>"
+                     "<PARAM id=\"cutoff\" value=\"0e999403952\"/>"
+                     "<PARAM id=\"decay\" value=\"2e-99999999999\"/>"
+                     "<PARAM id=\"cutoff\" value=\"5e-00000000000000000001\"/></plimosynth55>";
+    auto processor = makeProcessor();
+    load (*processor, blobWithXml (xml));
+
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "cutoff"), 0.5f) << "the later of two entries for one parameter wins";
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 0.001f) << "read as 0, then clamped";
+}
