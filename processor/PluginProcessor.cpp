@@ -4,6 +4,7 @@
 #include "processor/NumberText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -174,28 +175,74 @@ namespace
     }
 }
 
+namespace
+{
+    /** Whether the bytes are well-formed UTF-8, every sequence complete
+        within them (JUCE's own check misses some malformed lead bytes). */
+    bool isStrictUtf8 (const unsigned char* bytes, size_t length)
+    {
+        for (size_t i = 0; i < length;)
+        {
+            const auto lead = bytes[i];
+            const size_t extra = lead < 0x80 ? 0
+                               : (lead >= 0xc2 && lead <= 0xdf) ? 1
+                               : (lead >= 0xe0 && lead <= 0xef) ? 2
+                               : (lead >= 0xf0 && lead <= 0xf4) ? 3
+                               : 4;
+
+            if (extra == 4 || i + extra >= length)
+                return false;
+
+            for (size_t k = 1; k <= extra; ++k)
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += extra + 1;
+        }
+
+        return true;
+    }
+}
+
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
 {
+    // The checks of JUCE's getXmlFromBinary: longer than the header, the
+    // magic number, a positive length, and text no longer than what is there.
     if (data == nullptr || sizeInBytes <= 8)
         return nullptr;
 
-    // JUCE's XML reader runs past the end of text that is not valid UTF-8,
-    // and expands entities declared in a document type without limit, so a
-    // few hundred bytes can keep it busy for minutes. Saved states have
-    // neither, and such a blob is refused before it is parsed.
     const auto* bytes = static_cast<const char*> (data);
-    const auto textLength = juce::jmin (sizeInBytes - 8, (int) juce::ByteOrder::littleEndianInt (bytes + 4));
-    if (textLength > 0)
-    {
-        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
-            return nullptr;
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+        return nullptr;
 
-        const auto text = juce::String::fromUTF8 (bytes + 8, textLength);
-        if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-            return nullptr;
-    }
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (declaredLength <= 0)
+        return nullptr;
 
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    // The text ends at its first zero byte: JUCE would keep the bytes after
+    // one, unchecked, where its XML reader can still run into them.
+    const auto* text = bytes + 8;
+    const auto available = (size_t) juce::jmin (sizeInBytes - 8, declaredLength);
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto length = (int) (zero != nullptr ? (size_t) (zero - text) : available);
+
+    // JUCE's XML reader also runs past the end of text that is not valid
+    // UTF-8 or that stops inside a numeric character reference, can loop on
+    // malformed comments, and expands entities declared in a document type
+    // without limit, so a few hundred bytes can keep it busy for minutes.
+    // A saved state is one declaration and plain elements: a blob with
+    // markup beyond that ("<!" or a second "<?") or character references is
+    // refused before it is parsed.
+    if (! isStrictUtf8 (reinterpret_cast<const unsigned char*> (text), (size_t) length))
+        return nullptr;
+
+    const auto xmlText = juce::String::fromUTF8 (text, length);
+    const auto declarationEnd = xmlText.startsWith ("<?") ? xmlText.indexOf ("?>") : 0;
+    if (declarationEnd < 0 || xmlText.contains ("&#") || xmlText.contains ("<!")
+        || xmlText.substring (declarationEnd).contains ("<?"))
+        return nullptr;
+
+    return juce::parseXML (xmlText);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()

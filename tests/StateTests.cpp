@@ -230,15 +230,17 @@ TEST (StateBlob, StatesSavedByEachEditionStillLoad)
 TEST (StateBlob, InvalidUtf8IsRefusedBeforeTheXmlReaderRunsPastItsEnd)
 {
     expectRefused (fixture ("state-invalid-utf8-overruns-xml-parser.bin"));
+    expectRefused (fixture ("state-cut-character-reference-overruns-xml-reader.bin"));
 
     const auto cut = blobWithXml (juce::String::fromUTF8 ("<?xml version=\"1.0\"?> <plimosynth55>\xc3"));
     EXPECT_EQ (parseStateBlob (cut.getData(), (int) cut.getSize()), nullptr) << "a sequence cut short at the end";
 }
 
-TEST (StateBlob, DeclaredEntitiesAreRefusedBeforeTheXmlReaderExpandsThemForMinutes)
+TEST (StateBlob, DeclaredEntitiesAndCommentsAreRefusedBeforeTheXmlReaderStallsOnThem)
 {
-    // Before the mend this 336-byte blob kept the loader busy for minutes.
+    // Before the mend these few hundred bytes kept the loader busy for minutes.
     expectRefused (fixture ("state-entity-expansion-stalls-xml-reader.bin"));
+    expectRefused (fixture ("state-comment-stalls-xml-reader.bin"));
 }
 
 TEST (StateBlob, ExponentsOfManyDigitsAreReadWithoutOverflowingJucesNumberReader)
