@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -177,23 +178,39 @@ namespace
 
 namespace
 {
-    /** Whether the bytes are well-formed UTF-8, every sequence complete
-        within them (JUCE's own check misses some malformed lead bytes). */
-    bool isStrictUtf8 (const unsigned char* bytes, size_t length)
+    /** Whether the bytes are well-formed UTF-8 (RFC 3629: no overlong
+        forms, no surrogates, nothing above U+10FFFF), every sequence complete
+        within them. JUCE's own check lets some malformed ones through, which
+        its string code then miscounts. */
+    bool isStrictUtf8 (std::string_view text)
     {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (text.data());
+        const auto length = text.size();
+
         for (size_t i = 0; i < length;)
         {
             const auto lead = bytes[i];
-            const size_t extra = lead < 0x80 ? 0
-                               : (lead >= 0xc2 && lead <= 0xdf) ? 1
-                               : (lead >= 0xe0 && lead <= 0xef) ? 2
-                               : (lead >= 0xf0 && lead <= 0xf4) ? 3
-                               : 4;
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
 
-            if (extra == 4 || i + extra >= length)
+            size_t extra = 0;
+            unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
+            if (lead >= 0xc2 && lead <= 0xdf)       { extra = 1; }
+            else if (lead == 0xe0)                  { extra = 2; low = 0xa0; }
+            else if (lead == 0xed)                  { extra = 2; high = 0x9f; }
+            else if (lead >= 0xe1 && lead <= 0xef)  { extra = 2; }
+            else if (lead == 0xf0)                  { extra = 3; low = 0x90; }
+            else if (lead == 0xf4)                  { extra = 3; high = 0x8f; }
+            else if (lead >= 0xf1 && lead <= 0xf3)  { extra = 3; }
+            else                                    { return false; }
+
+            if (i + extra >= length || bytes[i + 1] < low || bytes[i + 1] > high)
                 return false;
 
-            for (size_t k = 1; k <= extra; ++k)
+            for (size_t k = 2; k <= extra; ++k)
                 if ((bytes[i + k] & 0xc0) != 0x80)
                     return false;
 
@@ -221,10 +238,8 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
 
     // The text ends at its first zero byte: JUCE would keep the bytes after
     // one, unchecked, where its XML reader can still run into them.
-    const auto* text = bytes + 8;
-    const auto available = (size_t) juce::jmin (sizeInBytes - 8, declaredLength);
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
-    const auto length = (int) (zero != nullptr ? (size_t) (zero - text) : available);
+    const std::string_view whole (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, declaredLength));
+    const auto text = whole.substr (0, whole.find ('\0'));
 
     // JUCE's XML reader also runs past the end of text that is not valid
     // UTF-8 or that stops inside a numeric character reference, can loop on
@@ -233,16 +248,17 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
     // A saved state is one declaration and plain elements: a blob with
     // markup beyond that ("<!" or a second "<?") or character references is
     // refused before it is parsed.
-    if (! isStrictUtf8 (reinterpret_cast<const unsigned char*> (text), (size_t) length))
+    if (! isStrictUtf8 (text))
         return nullptr;
 
-    const auto xmlText = juce::String::fromUTF8 (text, length);
-    const auto declarationEnd = xmlText.startsWith ("<?") ? xmlText.indexOf ("?>") : 0;
-    if (declarationEnd < 0 || xmlText.contains ("&#") || xmlText.contains ("<!")
-        || xmlText.substring (declarationEnd).contains ("<?"))
+    const auto declarationEnd = text.rfind ("<?", 0) == 0 ? text.find ("?>") : 0;
+    if (declarationEnd == std::string_view::npos
+        || text.find ("&#") != std::string_view::npos
+        || text.find ("<!") != std::string_view::npos
+        || text.find ("<?", declarationEnd) != std::string_view::npos)
         return nullptr;
 
-    return juce::parseXML (xmlText);
+    return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()

@@ -231,6 +231,20 @@ TEST (StateBlob, InvalidUtf8IsRefusedBeforeTheXmlReaderRunsPastItsEnd)
 {
     expectRefused (fixture ("state-invalid-utf8-overruns-xml-parser.bin"));
     expectRefused (fixture ("state-cut-character-reference-overruns-xml-reader.bin"));
+    expectRefused (fixture ("state-malformed-utf8-miscounted-by-juce-strings.bin"));
+
+    for (const auto* malformed : { "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80" })
+    {
+        juce::MemoryBlock blob;
+        const auto text = std::string ("<?xml version=\"1.0\"?> <plimosynth55 x=\"") + malformed + "\"/>";
+        juce::MemoryOutputStream out (blob, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        out.flush();
+        EXPECT_EQ (parseStateBlob (blob.getData(), (int) blob.getSize()), nullptr) << "overlong, surrogate or out of range";
+    }
 
     const auto cut = blobWithXml (juce::String::fromUTF8 ("<?xml version=\"1.0\"?> <plimosynth55>\xc3"));
     EXPECT_EQ (parseStateBlob (cut.getData(), (int) cut.getSize()), nullptr) << "a sequence cut short at the end";
