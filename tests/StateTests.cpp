@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <string_view>
+
 using namespace test_helpers;
 
 namespace
@@ -16,16 +18,22 @@ namespace
         return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
     }
 
-    juce::MemoryBlock blobWithXml (const juce::String& xml)
+    /** A blob around raw text bytes, which may be malformed on purpose. */
+    juce::MemoryBlock blobWithText (std::string_view text)
     {
         juce::MemoryBlock blob;
         juce::MemoryOutputStream out (blob, false);
         out.writeInt (0x21324356);
-        out.writeInt ((int) xml.getNumBytesAsUTF8());
-        out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
         out.writeByte (0);
         out.flush();
         return blob;
+    }
+
+    juce::MemoryBlock blobWithXml (const juce::String& xml)
+    {
+        return blobWithText ({ xml.toRawUTF8(), xml.getNumBytesAsUTF8() });
     }
 
     void load (plimosynth2& processor, const juce::MemoryBlock& blob)
@@ -235,14 +243,7 @@ TEST (StateBlob, InvalidUtf8IsRefusedBeforeTheXmlReaderRunsPastItsEnd)
 
     for (const auto* malformed : { "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80" })
     {
-        juce::MemoryBlock blob;
-        const auto text = std::string ("<?xml version=\"1.0\"?> <plimosynth55 x=\"") + malformed + "\"/>";
-        juce::MemoryOutputStream out (blob, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        out.flush();
+        const auto blob = blobWithText (std::string ("<?xml version=\"1.0\"?> <plimosynth55 x=\"") + malformed + "\"/>");
         EXPECT_EQ (parseStateBlob (blob.getData(), (int) blob.getSize()), nullptr) << "overlong, surrogate or out of range";
     }
 
