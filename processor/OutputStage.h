@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
 
 /** The processor's last step: the output gain, ramped from the previous
     block's value, then a fixed one-pole smoothing filter whose state carries
@@ -35,6 +36,15 @@ public:
             {
                 s = (s + samples[i]) * 0.5f;
                 samples[i] = s;
+            }
+
+            // Once a sample that is not finite has entered, the filter keeps it
+            // for the rest of the block, so its final state tells: such a
+            // block is silenced and the filter starts again from rest.
+            if (! std::isfinite (s))
+            {
+                juce::FloatVectorOperations::clear (samples, numSamples);
+                s = 0.0f;
             }
 
             smoothingState[(size_t) channel] = s;

@@ -15,7 +15,7 @@ namespace
     }
 
     juce::String secondSliderValueToText (float value) { return withDecimals (value, 3, " sec"); }
-    float secondSliderTextToValue (const juce::String& text) { return text.getFloatValue(); }
+    float secondSliderTextToValue (const juce::String& text) { return readLeadingNumber (text); }
 
     juce::String gainSliderValueToText (float value)
     {
@@ -24,7 +24,7 @@ namespace
 
     float gainSliderTextToValue (const juce::String& text)
     {
-        const auto decibels = text.getFloatValue();
+        const auto decibels = readLeadingNumber (text);
         if (decibels < -60.0f)
             return 0.001f;
         return std::pow (10.0f, juce::jmin (decibels, 18.0f) * 0.05f);
@@ -32,7 +32,7 @@ namespace
 
     // The factor pairs all write four decimals and " x", and read a plain number.
     juce::String factorText (float value) { return withDecimals (value, 4, " x"); }
-    float factorValue (const juce::String& text) { return text.getFloatValue(); }
+    float factorValue (const juce::String& text) { return readLeadingNumber (text); }
 
     juce::String detuneSliderValueToText (float value) { return factorText (value); }
     float detuneSliderTextToValue (const juce::String& text) { return factorValue (text); }
@@ -351,7 +351,7 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     // A key pressed in one mode and released in another would leave its note
     // hanging, so a change of mode releases every sounding note.
-    const auto spaceMode = (int) raw.space->load();
+    const auto spaceMode = (int) raw.space.read();
     if (spaceMode != lastSpaceMode)
         synth.allNotesOff (0, true);
     lastSpaceMode = spaceMode;
@@ -368,37 +368,37 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     synth.renderNextBlock (buffer, midi, 0, numSamples);
 
     midi.clear();
-    outputStage.process (buffer, raw.gain->load(), silent);
+    outputStage.process (buffer, raw.gain.read(), silent);
 }
 
 void plimosynth2::deliverVoiceSettings()
 {
-    synth.setAmpEnvelopeParameters ({ raw.attack->load(), raw.decay->load(), raw.sustain->load(), raw.release->load() });
-    synth.setOscType ((int) raw.type->load());
-    synth.setFilterType ((int) raw.filterType->load());
-    synth.setSharp (raw.sharp->load());
-    synth.setMod (raw.mod->load());
-    synth.setAttackRate (raw.attackRate->load());
-    synth.setAttackShape (raw.attackShape->load());
-    synth.setFiltVelocity (raw.filtVelocity->load());
-    synth.setGreaseVelocity (raw.greaseVelocity->load());
-    synth.setGreaseKeyboard (raw.greaseKeyboard->load());
-    synth.setGravyVelocity (raw.gravyVelocity->load());
-    synth.setGravyKeyboard (raw.gravyKeyboard->load());
-    synth.setFiltAmount (raw.filtAmount->load());
-    synth.setFiltAttack (raw.filtAttack->load());
-    synth.setFiltFM (raw.filtFM->load());
-    synth.setFiltFMVelocity (raw.filtFMVelocity->load());
-    synth.setFiltSustain (raw.filtSustain->load());
-    synth.setFiltAttackShape (raw.filtAttackShape->load());
-    synth.setFiltRelease (raw.filtRelease->load());
-    synth.setFiltDecay (raw.filtDecay->load());
-    synth.setFiltDecayShape (raw.filtDecayShape->load());
-    synth.setCutoff (raw.cutoff->load());
-    synth.setCutoffKeyboard (raw.cutoffKeyboard->load());
-    synth.setResonance (raw.resonance->load());
-    synth.setBassoff (raw.bassoff->load());
-    synth.setDetune (raw.detune->load());
+    synth.setAmpEnvelopeParameters ({ raw.attack.read(), raw.decay.read(), raw.sustain.read(), raw.release.read() });
+    synth.setOscType ((int) raw.type.read());
+    synth.setFilterType ((int) raw.filterType.read());
+    synth.setSharp (raw.sharp.read());
+    synth.setMod (raw.mod.read());
+    synth.setAttackRate (raw.attackRate.read());
+    synth.setAttackShape (raw.attackShape.read());
+    synth.setFiltVelocity (raw.filtVelocity.read());
+    synth.setGreaseVelocity (raw.greaseVelocity.read());
+    synth.setGreaseKeyboard (raw.greaseKeyboard.read());
+    synth.setGravyVelocity (raw.gravyVelocity.read());
+    synth.setGravyKeyboard (raw.gravyKeyboard.read());
+    synth.setFiltAmount (raw.filtAmount.read());
+    synth.setFiltAttack (raw.filtAttack.read());
+    synth.setFiltFM (raw.filtFM.read());
+    synth.setFiltFMVelocity (raw.filtFMVelocity.read());
+    synth.setFiltSustain (raw.filtSustain.read());
+    synth.setFiltAttackShape (raw.filtAttackShape.read());
+    synth.setFiltRelease (raw.filtRelease.read());
+    synth.setFiltDecay (raw.filtDecay.read());
+    synth.setFiltDecayShape (raw.filtDecayShape.read());
+    synth.setCutoff (raw.cutoff.read());
+    synth.setCutoffKeyboard (raw.cutoffKeyboard.read());
+    synth.setResonance (raw.resonance.read());
+    synth.setBassoff (raw.bassoff.read());
+    synth.setDetune (raw.detune.read());
 }
 
 double plimosynth2::getTailLengthSeconds() const { return 0.0; }

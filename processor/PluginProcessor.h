@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/BlockParameter.h"
 #include "processor/Edition.h"
 #include "processor/OutputStage.h"
 #include "processor/SpaceModes.h"
@@ -59,37 +60,37 @@ private:
     {
         explicit RawParameters (juce::AudioProcessorValueTreeState& tree);
 
-        std::atomic<float>* space;
-        std::atomic<float>* attack;
-        std::atomic<float>* decay;
-        std::atomic<float>* sustain;
-        std::atomic<float>* release;
-        std::atomic<float>* type;
-        std::atomic<float>* filterType;
-        std::atomic<float>* sharp;
-        std::atomic<float>* mod;
-        std::atomic<float>* attackRate;
-        std::atomic<float>* attackShape;
-        std::atomic<float>* filtVelocity;
-        std::atomic<float>* greaseVelocity;
-        std::atomic<float>* greaseKeyboard;
-        std::atomic<float>* gravyVelocity;
-        std::atomic<float>* gravyKeyboard;
-        std::atomic<float>* filtAmount;
-        std::atomic<float>* filtAttack;
-        std::atomic<float>* filtFM;
-        std::atomic<float>* filtFMVelocity;
-        std::atomic<float>* filtSustain;
-        std::atomic<float>* filtAttackShape;
-        std::atomic<float>* filtRelease;
-        std::atomic<float>* filtDecay;
-        std::atomic<float>* filtDecayShape;
-        std::atomic<float>* cutoff;
-        std::atomic<float>* cutoffKeyboard;
-        std::atomic<float>* resonance;
-        std::atomic<float>* bassoff;
-        std::atomic<float>* detune;
-        std::atomic<float>* gain;
+        BlockParameter space;
+        BlockParameter attack;
+        BlockParameter decay;
+        BlockParameter sustain;
+        BlockParameter release;
+        BlockParameter type;
+        BlockParameter filterType;
+        BlockParameter sharp;
+        BlockParameter mod;
+        BlockParameter attackRate;
+        BlockParameter attackShape;
+        BlockParameter filtVelocity;
+        BlockParameter greaseVelocity;
+        BlockParameter greaseKeyboard;
+        BlockParameter gravyVelocity;
+        BlockParameter gravyKeyboard;
+        BlockParameter filtAmount;
+        BlockParameter filtAttack;
+        BlockParameter filtFM;
+        BlockParameter filtFMVelocity;
+        BlockParameter filtSustain;
+        BlockParameter filtAttackShape;
+        BlockParameter filtRelease;
+        BlockParameter filtDecay;
+        BlockParameter filtDecayShape;
+        BlockParameter cutoff;
+        BlockParameter cutoffKeyboard;
+        BlockParameter resonance;
+        BlockParameter bassoff;
+        BlockParameter detune;
+        BlockParameter gain;
     };
 
     void deliverVoiceSettings();

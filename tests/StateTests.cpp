@@ -86,21 +86,20 @@ TEST (StateBlob, IsMagicLengthSingleLineXmlAndATerminatingZero)
     }
 }
 
-TEST (StateBlob, RoundTripRestoresChangedValuesAndReSavesIdenticalBytes)
+TEST (StateBlob, RoundTripRestoresEveryParameterAndReSavesIdenticalBytes)
 {
-    auto source = makeProcessor();
-    setParameter (*source, "decay", 3.25f);
-    setParameter (*source, "type", 9.0f);
-    setParameter (*source, "greaseKeyboard", 0.5f);
-    const auto saved = stateOf (*source);
+    for (const auto* edition : { &Edition::plimosynth55, &Edition::plimosynth10 })
+    {
+        auto source = makeProcessor (*edition);
+        const auto values = setEveryParameterAwayFromItsDefault (*source);
+        const auto saved = stateOf (*source);
 
-    auto target = makeProcessor();
-    load (*target, saved);
+        auto target = makeProcessor (*edition);
+        load (*target, saved);
 
-    EXPECT_FLOAT_EQ (parameterValue (*target, "decay"), 3.25f);
-    EXPECT_FLOAT_EQ (parameterValue (*target, "type"), 9.0f);
-    EXPECT_FLOAT_EQ (parameterValue (*target, "greaseKeyboard"), 0.5f);
-    EXPECT_EQ (stateOf (*target), saved);
+        EXPECT_EQ (plainValuesOf (*target), values) << edition->name;
+        EXPECT_EQ (stateOf (*target), saved) << edition->name;
+    }
 }
 
 TEST (StateBlob, IsIgnoredByTheOtherEditionButAcceptedWhenTheTagDiffersOnlyInCase)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace test_helpers
@@ -29,6 +31,40 @@ namespace test_helpers
     inline float parameterValue (plimosynth2& processor, const char* id)
     {
         return processor.apvts.getRawParameterValue (id)->load();
+    }
+
+    /** Gives every one of the forty parameters a value on its step grid that
+        differs from its default, spread over the ranges, and returns the
+        plain values in parameter order. */
+    inline std::vector<float> setEveryParameterAwayFromItsDefault (plimosynth2& processor)
+    {
+        std::vector<float> values;
+        const auto& parameters = processor.getParameters();
+
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            auto& parameter = *dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+            const auto defaultValue = parameter.convertFrom0to1 (parameter.getDefaultValue());
+
+            for (auto normalised = 0.1f + 0.8f * (float) ((i * 17) % 40) / 40.0f;; normalised = std::fmod (normalised + 0.37f, 1.0f))
+            {
+                parameter.setValueNotifyingHost (normalised);
+                if (parameter.convertFrom0to1 (parameter.getValue()) != defaultValue)
+                    break;
+            }
+
+            values.push_back (parameter.convertFrom0to1 (parameter.getValue()));
+        }
+
+        return values;
+    }
+
+    inline std::vector<float> plainValuesOf (plimosynth2& processor)
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (dynamic_cast<juce::RangedAudioParameter*> (parameter)->convertFrom0to1 (parameter->getValue()));
+        return values;
     }
 
     inline juce::MidiMessage noteOn (int note, int velocity = 100, int channel = 1)
@@ -106,4 +142,26 @@ namespace test_helpers
         juce::FileOutputStream stream (file);
         midiFile.writeTo (stream, 1);
     }
+
+    /** Switches the process's C locale to one that writes a decimal comma, as a
+        Qt or GTK host does for a German user, and back at the end of the scope. */
+    class ScopedCommaDecimalLocale
+    {
+    public:
+        ScopedCommaDecimalLocale() : previous (std::setlocale (LC_ALL, nullptr))
+        {
+            active = std::setlocale (LC_ALL, "de_DE.UTF-8") != nullptr && *std::localeconv()->decimal_point == ',';
+        }
+
+        ~ScopedCommaDecimalLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+
+        static constexpr const char* unavailable =
+            "no comma-decimal locale: de_DE.UTF-8 is neither installed nor generated (Debian's locales package "
+            "gives localedef its sources; the build generates the locale into the build folder)";
+
+        bool active = false;
+
+    private:
+        std::string previous;
+    };
 }

@@ -256,6 +256,18 @@ juce::String renderUsage()
 
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
 {
+    // Misuse of the command line itself is answered with the usage too.
+    auto misuse = [&error] (const juce::String& what)
+    {
+        error = what + "\n" + renderUsage();
+        return std::nullopt;
+    };
+
+    if (args.isEmpty())
+        return misuse ("no arguments given");
+
+    static const juce::StringArray optionsWithValues { "--midi", "--out", "--state", "--save-state", "--edition",
+                                                       "--set", "--rate", "--block", "--channels", "--tail" };
     RenderOptions options;
     bool haveMidi = false, haveOutput = false;
 
@@ -269,11 +281,11 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             continue;
         }
 
+        if (! optionsWithValues.contains (flag))
+            return misuse (flag.startsWith ("-") ? "unknown option " + flag : "unexpected argument " + flag.quoted());
+
         if (i + 1 >= args.size())
-        {
-            error = flag.startsWith ("--") ? flag + " needs a value" : "unexpected argument " + flag.quoted();
-            return std::nullopt;
-        }
+            return misuse (flag + " needs a value");
 
         const auto value = args[++i];
 
@@ -337,7 +349,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
                 error = "--channels wants 1 or 2, not " + value.quoted();
                 return std::nullopt;
             }
-            options.channels = value.getIntValue();
+            options.channels = value == "1" ? 1 : 2;
         }
         else if (flag == "--tail")
         {
@@ -345,18 +357,10 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             if (! tail) return std::nullopt;
             options.tailSeconds = *tail;
         }
-        else
-        {
-            error = "unknown option " + flag.quoted();
-            return std::nullopt;
-        }
     }
 
     if (! options.listParameters && options.saveStateFile == juce::File() && (! haveMidi || ! haveOutput))
-    {
-        error = "--midi and --out are needed to render\n" + renderUsage();
-        return std::nullopt;
-    }
+        return misuse ("--midi and --out are needed to render");
 
     if (haveMidi != haveOutput)
     {

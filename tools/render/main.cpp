@@ -10,10 +10,10 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    if (args.isEmpty() || args.contains ("--help") || args.contains ("-h"))
+    if (args.contains ("--help") || args.contains ("-h"))
     {
         std::cout << renderUsage() << std::endl;
-        return args.isEmpty() ? 2 : 0;
+        return 0;
     }
 
     juce::String error;
