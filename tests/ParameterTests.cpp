@@ -181,3 +181,32 @@ TEST_F (ParameterTest, TypedTextIsReadUpToItsUnitThenClampedByTheRange)
     for (const auto& c : cases)
         EXPECT_NEAR (valueFor (c.id, c.text), c.expected, 0.0006f) << c.id << " from " << c.text;
 }
+
+TEST_F (ParameterTest, EveryFormatterPairReadsTextThatIsNoNumberAsZero)
+{
+    // One parameter for each of the eleven pairs; the gain pair then applies
+    // its decibel rules to whatever number it read.
+    const struct { const char* id; bool decibels; } pairs[] {
+        { "attack", false }, { "gain", true }, { "detune", false }, { "sharp", false }, { "mod", false },
+        { "cutoff", false }, { "resonance", false }, { "filtAttack", false }, { "filtDecayShape", false },
+        { "filtRelease", false }, { "greaseSustain", false },
+    };
+
+    const struct { const char* text; float number; } texts[] {
+        { "nan", 0.0f }, { "NaN dB", 0.0f }, { "inf", 0.0f }, { "-inf", 0.0f }, { "infinity", 0.0f },
+        { " 0.4 x", 0.4f }, { "-7.5 dB", -7.5f }, { ".25e1", 2.5f }, { "1e999", 3.4e38f }, { "-1e999", -3.4e38f },
+    };
+
+    auto fromDecibels = [] (float d) { return d < -60.0f ? 0.001f : std::pow (10.0f, std::min (d, 18.0f) * 0.05f); };
+
+    for (const auto& pair : pairs)
+    {
+        auto& p = parameter (pair.id);
+        for (const auto& t : texts)
+        {
+            const auto read = pair.decibels ? fromDecibels (t.number) : t.number;
+            const auto expected = p.convertFrom0to1 (p.convertTo0to1 (read));
+            EXPECT_NEAR (valueFor (pair.id, t.text), expected, std::abs (expected) * 1.0e-6f) << pair.id << " from \"" << t.text << '"';
+        }
+    }
+}

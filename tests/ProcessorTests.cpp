@@ -139,3 +139,23 @@ TEST (Processor, ZeroLengthAndMonoBlocksAreRendered)
     const auto mono = renderBlock (*processor, 64, { { 0, noteOn (60) } }, 1);
     EXPECT_GT (mono.getMagnitude (0, 0, 64), 0.0f);
 }
+
+TEST (OutputStage, ABlockThatIsNotFiniteIsSilencedAndTheFilterStartsAgainFromRest)
+{
+    OutputStage stage;
+    stage.previousGain = 1.0f;
+
+    auto poisoned = constantBuffer (2, 8, 0.5f);
+    poisoned.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+    poisoned.setSample (1, 5, std::numeric_limits<float>::infinity());
+    stage.process (poisoned, 1.0f);
+
+    EXPECT_EQ (poisoned.getMagnitude (0, 8), 0.0f);
+    EXPECT_EQ (stage.smoothingState[0], 0.0f);
+    EXPECT_EQ (stage.smoothingState[1], 0.0f);
+
+    auto next = constantBuffer (2, 2, 1.0f);
+    stage.process (next, 1.0f);
+    EXPECT_EQ (next.getSample (0, 0), 0.5f);
+    EXPECT_EQ (next.getSample (1, 1), 0.75f);
+}

@@ -153,3 +153,101 @@ TEST (Threads, ParametersAndStatesChangeWhileAnotherThreadRenders)
     done = true;
     audio.join();
 }
+
+namespace
+{
+    /** A processor holding a chord, rendered a block at a time. */
+    struct SoundingProcessor
+    {
+        SoundingProcessor()
+        {
+            setParameter (*processor, "filterType", 0.0f);
+            setParameter (*processor, "cutoff", 0.4f);
+            render ({ { 0, noteOn (60, 100) }, { 7, noteOn (67, 90) } });
+        }
+
+        juce::AudioBuffer<float> render (const std::vector<std::pair<int, juce::MidiMessage>>& events = {})
+        {
+            return renderBlock (*processor, 256, events);
+        }
+
+        std::unique_ptr<plimosynth2> processor = makeProcessor();
+    };
+
+    bool isFiniteAudio (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (c, i)))
+                    return false;
+        return true;
+    }
+
+    bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (! std::equal (a.getReadPointer (c), a.getReadPointer (c) + a.getNumSamples(), b.getReadPointer (c)))
+                return false;
+        return true;
+    }
+
+    constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+}
+
+TEST (NonFiniteValues, AHostsNotANumberIsIgnoredByTheSoundAndOutOfRangeValuesEndClamped)
+{
+    for (int index = 0; index < 40; ++index)
+    {
+        SoundingProcessor played, reference;
+        auto& parameter = *dynamic_cast<juce::RangedAudioParameter*> (played.processor->getParameters()[index]);
+        const auto id = parameter.paramID;
+        const auto before = parameter.getValue();
+
+        // Not a number: every block sounds as if it had never been sent.
+        parameter.setValueNotifyingHost (notANumber);
+        for (int block = 0; block < 3; ++block)
+            ASSERT_TRUE (sameAudio (played.render(), reference.render())) << id << " block " << block;
+
+        parameter.setValueNotifyingHost (before);
+        ASSERT_TRUE (sameAudio (played.render(), reference.render())) << id << " set back";
+
+        // Beyond the normalised range, infinities included: the range's ends.
+        const auto& range = parameter.getNormalisableRange();
+        const struct { float normalised; float plain; } outside[] {
+            { -0.5f, range.start }, { 1.5f, range.end }, { -infinity, range.start }, { infinity, range.end },
+        };
+
+        for (const auto& c : outside)
+        {
+            parameter.setValueNotifyingHost (c.normalised);
+            EXPECT_FLOAT_EQ (played.processor->apvts.getRawParameterValue (id)->load(), c.plain) << id << " at " << c.normalised;
+            EXPECT_TRUE (isFiniteAudio (played.render())) << id << " at " << c.normalised;
+        }
+
+        parameter.setValueNotifyingHost (before);
+        EXPECT_TRUE (isFiniteAudio (played.render())) << id;
+    }
+}
+
+TEST (NonFiniteValues, TypedNonNumbersKeepEveryBlockFiniteAndTheSoundComesBack)
+{
+    for (int index = 0; index < 40; ++index)
+    {
+        for (const auto* text : { "nan", "inf", "-inf", "infinity" })
+        {
+            SoundingProcessor played;
+            auto& parameter = *played.processor->getParameters()[index];
+            const auto before = parameter.getValue();
+            const auto name = parameter.getName (64) + " from \"" + text + "\"";
+
+            parameter.setValueNotifyingHost (parameter.getValueForText (text));
+            EXPECT_TRUE (isFiniteAudio (played.render())) << name;
+
+            parameter.setValueNotifyingHost (before);
+            const auto after = played.render();
+            EXPECT_TRUE (isFiniteAudio (after)) << name;
+            EXPECT_GT (after.getMagnitude (0, 0, after.getNumSamples()), 0.001f) << name << ": the chord sounds again";
+        }
+    }
+}

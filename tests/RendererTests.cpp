@@ -10,13 +10,15 @@ namespace
         juce::String output;
     };
 
-    RunResult runRenderer (const juce::StringArray& args)
+    /** Runs the renderer; streams chooses what output is kept (both by default). */
+    RunResult runRenderer (const juce::StringArray& args,
+                           int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
     {
         juce::StringArray command { PLIMOSYNTH_RENDER_BINARY };
         command.addArray (args);
 
         juce::ChildProcess process;
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        if (! process.start (command, streams))
             return { -1, "could not start" };
 
         const auto output = process.readAllProcessOutput();
@@ -147,4 +149,59 @@ TEST_F (RendererTest, ASineNoteRendersFiniteAtItsPitch)
             crossings.push_back ((double) (i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]));
     ASSERT_GT (crossings.size(), 100u);
     EXPECT_NEAR ((crossings.back() - crossings.front()) / (double) (crossings.size() - 1), 44100.0 / 440.0, 0.01);
+}
+
+TEST_F (RendererTest, MisuseIsToldOnStandardErrorWithTheUsageButHelpIsNot)
+{
+    const struct { juce::StringArray args; const char* message; } cases[] {
+        { {}, "plimosynth-render: no arguments given" },
+        { { "--bogus" }, "plimosynth-render: unknown option --bogus" },
+        { { "--list-params", "--bogus", "1" }, "plimosynth-render: unknown option --bogus" },
+        { { "--midi" }, "plimosynth-render: --midi needs a value" },
+        { { "--list-params", "--set" }, "plimosynth-render: --set needs a value" },
+        { { "stray" }, "plimosynth-render: unexpected argument \"stray\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto errors = runRenderer (c.args, juce::ChildProcess::wantStdErr);
+        const auto lines = juce::StringArray::fromLines (errors.output.trim());
+        EXPECT_NE (errors.exitCode, 0) << c.message;
+        EXPECT_EQ (lines[0], c.message);
+        EXPECT_TRUE (lines[1].startsWith ("usage: plimosynth-render")) << errors.output;
+        EXPECT_EQ (runRenderer (c.args, juce::ChildProcess::wantStdOut).output, "") << c.message;
+    }
+
+    const auto help = runRenderer ({ "--help" }, juce::ChildProcess::wantStdOut);
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.output.startsWith ("usage: plimosynth-render")) << help.output;
+    EXPECT_EQ (runRenderer ({ "--help" }, juce::ChildProcess::wantStdErr).output, "");
+}
+
+TEST_F (RendererTest, EveryParameterGoesThroughSaveStateAndStateUnchanged)
+{
+    for (const auto* edition : { &Edition::plimosynth55, &Edition::plimosynth10 })
+    {
+        auto processor = makeProcessor (*edition);
+        const auto values = setEveryParameterAwayFromItsDefault (*processor);
+        juce::MemoryBlock expected;
+        processor->getStateInformation (expected);
+
+        juce::StringArray args { "--edition", edition->name };
+        for (int i = 0; i < (int) values.size(); ++i)
+            args.addArray ({ "--set", dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[i])->paramID
+                                          + "=" + juce::String (values[(size_t) i], 9) });
+
+        const auto saved = file ("saved.bin"), resaved = file ("resaved.bin");
+        args.addArray ({ "--save-state", saved.getFullPathName() });
+        ASSERT_EQ (runRenderer (args).exitCode, 0);
+        ASSERT_EQ (runRenderer ({ "--edition", edition->name, "--state", saved.getFullPathName(),
+                                  "--save-state", resaved.getFullPathName() }).exitCode, 0);
+
+        juce::MemoryBlock first, second;
+        saved.loadFileAsData (first);
+        resaved.loadFileAsData (second);
+        EXPECT_EQ (first, expected) << edition->name << ": --set gives what the parameters hold";
+        EXPECT_EQ (second, expected) << edition->name << ": --state loads all forty";
+    }
 }
