@@ -114,53 +114,107 @@ TEST_F (EditorFixture, SmallAndOddSizesShrinkTheStripsButKeepTheBoxes)
     }
 }
 
-TEST_F (EditorFixture, EveryControlFollowsItsParameterBothWays)
+TEST_F (EditorFixture, EveryControlIsLabelledAndBoundToItsOwnParameterBothWays)
 {
-    const std::pair<Editor::SliderGroup*, const char*> groups[] {
-        { &editor->decay, "decay" }, { &editor->greaseMod, "greaseMod" }, { &editor->filtFM, "filtFM" },
-        { &editor->greaseRelease, "greaseRelease" }, { &editor->cutoffVelocity, "cutoffVelocity" },
+    const struct { const char* label; const char* id; Editor::SliderGroup* slider; Editor::ComboGroup* combo; } groups[] {
+        { "Linear Attack", "attack", &editor->attack, nullptr },
+        { "exp Att Rate", "attackRate", &editor->attackRate, nullptr },
+        { "exp Att Shape", "attackShape", &editor->attackShape, nullptr },
+        { "Decay", "decay", &editor->decay, nullptr },
+        { "Sustain", "sustain", &editor->sustain, nullptr },
+        { "Release", "release", &editor->release, nullptr },
+        { "Wave Type", "type", nullptr, &editor->type },
+        { "Filter Type", "filterType", nullptr, &editor->filterType },
+        { "Hyperspace", "space", nullptr, &editor->space },
+        { "Osc Gravy", "sharp", &editor->sharp, nullptr },
+        { "Osc Grease", "mod", &editor->mod, nullptr },
+        { "grease mod", "greaseMod", &editor->greaseMod, nullptr },
+        { "Cutoff", "cutoff", &editor->cutoff, nullptr },
+        { "GravyMod", "cutoffMod", &editor->cutoffMod, nullptr },
+        { "Resonance", "resonance", &editor->resonance, nullptr },
+        { "Bassoff", "bassoff", &editor->bassoff, nullptr },
+        { "Detune", "detune", &editor->detune, nullptr },
+        { "Gain", "gain", &editor->gain, nullptr },
+        { "Filter Velocity", "filtVelocity", &editor->filtVelocity, nullptr },
+        { "Filter Amount", "filtAmount", &editor->filtAmount, nullptr },
+        { "Filter Attack", "filtAttack", &editor->filtAttack, nullptr },
+        { "Flt Att Shape", "filtAttackShape", &editor->filtAttackShape, nullptr },
+        { "Filter Decay", "filtDecay", &editor->filtDecay, nullptr },
+        { "Filt Decay Shp", "filtDecayShape", &editor->filtDecayShape, nullptr },
+        { "Filter Sustain", "filtSustain", &editor->filtSustain, nullptr },
+        { "Filter Release", "filtRelease", &editor->filtRelease, nullptr },
+        { "filterFM", "filtFM", &editor->filtFM, nullptr },
+        { "filterFM Velocity", "filtFMVelocity", &editor->filtFMVelocity, nullptr },
+        { "mod Atk", "greaseAttack", &editor->greaseAttack, nullptr },
+        { "mod Att Shp", "greaseAttackShape", &editor->greaseAttackShape, nullptr },
+        { "mod Decay", "greaseDecay", &editor->greaseDecay, nullptr },
+        { "mod Dcy Shp", "greaseDecayShape", &editor->greaseDecayShape, nullptr },
+        { "mod Sustain", "greaseSustain", &editor->greaseSustain, nullptr },
+        { "mod Release", "greaseRelease", &editor->greaseRelease, nullptr },
+        { "grease Velocity", "greaseVelocity", &editor->greaseVelocity, nullptr },
+        { "grease Kboard", "greaseKeyboard", &editor->greaseKeyboard, nullptr },
+        { "gravy Velocity", "gravyVelocity", &editor->gravyVelocity, nullptr },
+        { "gravy Keyboard", "gravyKeyboard", &editor->gravyKeyboard, nullptr },
+        { "cutoff Velocity", "cutoffVelocity", &editor->cutoffVelocity, nullptr },
+        { "cutoff Keyboard", "cutoffKeyboard", &editor->cutoffKeyboard, nullptr },
     };
 
-    for (const auto& [group, id] : groups)
+    ASSERT_EQ (std::size (groups), 40u);
+
+    for (const auto& g : groups)
     {
-        group->slider.setValue (group->slider.getMaximum(), juce::sendNotificationSync);
-        EXPECT_EQ (processor->apvts.getParameter (id)->getValue(), 1.0f) << id;
+        auto& parameter = *processor->apvts.getParameter (g.id);
+        auto othersOf = [&] (std::vector<float> values)
+        {
+            values.erase (values.begin() + parameter.getParameterIndex());
+            return values;
+        };
+        const auto othersBefore = othersOf (plainValuesOf (*processor));
+
+        EXPECT_EQ ((g.slider != nullptr ? g.slider->label : g.combo->label).getText(), g.label) << g.id;
+
+        // From the control to its parameter, and to no other.
+        if (g.slider != nullptr)
+            g.slider->slider.setValue (g.slider->slider.getMaximum(), juce::sendNotificationSync);
+        else
+            g.combo->comboBox.setSelectedId (g.combo->comboBox.getNumItems(), juce::sendNotificationSync);
+
+        EXPECT_FLOAT_EQ (parameter.getValue(), 1.0f) << g.id;
+        EXPECT_EQ (othersOf (plainValuesOf (*processor)), othersBefore) << g.id << " moved another parameter";
+
+        // From the parameter to its control.
+        parameter.setValueNotifyingHost (0.0f);
+        if (g.slider != nullptr)
+            EXPECT_EQ (g.slider->slider.getValue(), g.slider->slider.getMinimum()) << g.id;
+        else
+            EXPECT_EQ (g.combo->comboBox.getSelectedItemIndex(), 0) << g.id;
     }
-
-    editor->decay.slider.setValue (2.5, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 2.5f);
-
-    setParameter (*processor, "greaseMod", 0.77f);
-    EXPECT_NEAR (editor->greaseMod.slider.getValue(), 0.77, 1.0e-6);
-    setParameter (*processor, "filtFMVelocity", 0.12f);
-    EXPECT_NEAR (editor->filtFMVelocity.slider.getValue(), 0.12, 1.0e-6);
-
-    editor->filterType.comboBox.setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (parameterValue (*processor, "filterType"), 0.0f);
-    editor->filterType.comboBox.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (parameterValue (*processor, "filterType"), 2.0f);
-    editor->space.comboBox.setSelectedId (5, juce::sendNotificationSync);
-    EXPECT_EQ (parameterValue (*processor, "space"), 4.0f);
-
-    setParameter (*processor, "type", 16.0f);
-    EXPECT_EQ (editor->type.comboBox.getText(), "FM5");
 }
 
 TEST_F (EditorFixture, ComboBoxesListTheirItemsAndShowTheDefaults)
 {
-    auto& type = editor->type.comboBox;
-    ASSERT_EQ (type.getNumItems(), 20);
-    EXPECT_EQ (type.getItemText (0), "FM 1");
-    EXPECT_EQ (type.getItemText (13), "Saw 2");
-    EXPECT_EQ (type.getItemText (19), "fM7");
-    EXPECT_EQ (type.getItemId (19), 20);
-    EXPECT_EQ (type.getText(), "sin wave");
+    const struct { Editor::ComboGroup& group; juce::StringArray items; const char* shown; } combos[] {
+        { editor->type, { "FM 1", "Pulse Wave", "FM 2", "Sawtooth", "Fixed Pulse", "Pulse Up", "2 OP version2",
+                          "Tan of Sin", "Pulse Wave 2", "FM3", "Vari Osc", "Vari Saw", "Sin w Feedbk", "Saw 2",
+                          "sin wave", "FM4", "FM5", "organ", "FM6", "fM7" }, "sin wave" },
+        { editor->filterType, { "Rozez Aruv", "Smooth Zorpa", "none" }, "none" },
+        { editor->space, { "Normal", "PlimoSpace", "SpicySpace", "QuixSpace", "5thBelow" }, "Normal" },
+    };
 
-    EXPECT_EQ (editor->filterType.comboBox.getNumItems(), 3);
-    EXPECT_EQ (editor->filterType.comboBox.getText(), "none");
-    EXPECT_EQ (editor->space.comboBox.getNumItems(), 5);
-    EXPECT_EQ (editor->space.comboBox.getItemText (4), "5thBelow");
-    EXPECT_EQ (editor->space.comboBox.getText(), "Normal");
+    for (const auto& c : combos)
+    {
+        auto& box = c.group.comboBox;
+        ASSERT_EQ (box.getNumItems(), c.items.size()) << c.shown;
+        for (int i = 0; i < c.items.size(); ++i)
+        {
+            EXPECT_EQ (box.getItemText (i), c.items[i]);
+            EXPECT_EQ (box.getItemId (i), i + 1) << c.items[i];
+        }
+        EXPECT_EQ (box.getText(), c.shown);
+    }
+
+    setParameter (*processor, "type", 16.0f);
+    EXPECT_EQ (editor->type.comboBox.getText(), "FM5");
 }
 
 TEST_F (EditorFixture, TextBoxesParseThroughTheParametersFormatters)
@@ -182,12 +236,6 @@ TEST_F (EditorFixture, TextBoxesParseThroughTheParametersFormatters)
 
 TEST_F (EditorFixture, LabelsTitleAndChildOrderAreInPlace)
 {
-    EXPECT_EQ (editor->attack.label.getText(), "Linear Attack");
-    EXPECT_EQ (editor->sharp.label.getText(), "Osc Gravy");
-    EXPECT_EQ (editor->space.label.getText(), "Hyperspace");
-    EXPECT_EQ (editor->greaseKeyboard.label.getText(), "grease Kboard");
-    EXPECT_EQ (editor->filtFMVelocity.label.getText(), "filterFM Velocity");
-
     EXPECT_EQ (editor->titleLabel.getText(), "Plimosynth");
     EXPECT_FLOAT_EQ (editor->titleLabel.getFont().getHeightInPoints(), juce::Label().getFont().getHeightInPoints() + 4.0f);
 

@@ -1,6 +1,7 @@
 #include "TestHelpers.h"
 
 #include <iostream>
+#include <set>
 #include <sstream>
 
 using namespace test_helpers;
@@ -210,4 +211,31 @@ TEST (SpaceModes, ChangingTheModeReleasesNotesThatWouldOtherwiseHang)
     renderChannel (*processor, 44100, 512);
     for (int i = 0; i < processor->synth.getNumVoices(); ++i)
         EXPECT_FALSE (processor->synth.getVoice (i)->isVoiceActive()) << "voice " << i << " hangs";
+}
+
+TEST (SpaceModes, EachSpaceValueSelectsItsModeInTheProcessor)
+{
+    // Keys 50 and 64 pressed in a fresh processor sound differently in every mode.
+    const struct { int space; const char* item; std::set<int> sounding; } modes[] {
+        { 0, "Normal", { 50, 64 } },
+        { 1, "PlimoSpace", { 54 } },          // 50 sets a transposition of 2; 64 sounds an octave lower plus 2
+        { 2, "SpicySpace", { 50, 54 } },      // the running note 60 moves by -10, then by +4
+        { 3, "QuixSpace", { 70, 56 } },       // mirrored around 60
+        { 4, "5thBelow", { 43, 50, 57, 64 } },
+    };
+
+    for (const auto& mode : modes)
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "space", (float) mode.space);
+        renderBlock (*processor, 64);
+        renderBlock (*processor, 64, { { 0, noteOn (50) }, { 1, noteOn (64) } });
+
+        std::set<int> sounding;
+        for (int v = 0; v < processor->synth.getNumVoices(); ++v)
+            if (auto* voice = processor->synth.getVoice (v); voice->isVoiceActive())
+                sounding.insert (voice->getCurrentlyPlayingNote());
+
+        EXPECT_EQ (sounding, mode.sounding) << mode.space << " " << mode.item;
+    }
 }

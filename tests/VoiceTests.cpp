@@ -207,3 +207,44 @@ TEST (Voice, StealingPicksTheSameVoicesAsJucesOwnSynthesiser)
             ASSERT_EQ (reference.getVoice (v)->getCurrentlyPlayingNote(), ours.getVoice (v)->getCurrentlyPlayingNote()) << "block " << block << " voice " << v;
     }
 }
+
+TEST (Voice, PitchFollowsThePlaybackRateWhileTheAmplitudeEnvelopeCounts44100SamplesASecond)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto samplesPerSecond = (int) rate;
+
+        auto pitched = makeProcessor (Edition::plimosynth55, rate);
+        setParameter (*pitched, "bassoff", 0.0f);
+        renderBlock (*pitched, 64);
+        const auto note = renderChannel (*pitched, samplesPerSecond, 512, { { 0, noteOn (69, 127) } });
+        const auto crossings = positiveZeroCrossings (note, (size_t) samplesPerSecond / 10);
+        const auto period = (crossings.back() - crossings.front()) / (float) (crossings.size() - 1);
+        EXPECT_NEAR (rate / period, 440.0, 0.01) << rate;
+
+        // A 0.5 s attack peaks after 22050 samples at every rate, then falls to a sustain of -60 dB.
+        auto attacked = makeProcessor (Edition::plimosynth55, rate);
+        setParameter (*attacked, "attack", 0.5f);
+        setParameter (*attacked, "decay", 0.001f);
+        setParameter (*attacked, "sustain", 0.001f);
+        renderBlock (*attacked, 64);
+        const auto swell = renderChannel (*attacked, 40000, 512, { { 0, noteOn (69, 127) } });
+        const auto loudest = std::max_element (swell.begin(), swell.end()) - swell.begin();
+        EXPECT_NEAR ((double) loudest, 22050.0, rate / 440.0) << rate;
+
+        // A 0.25 s release from the sustain level lasts 11025 samples at every rate.
+        auto released = makeProcessor (Edition::plimosynth55, rate);
+        setParameter (*released, "decay", 0.001f);
+        setParameter (*released, "release", 0.25f);
+        renderBlock (*released, 64);
+        renderBlock (*released, 1000, { { 0, noteOn (69, 127) } });
+        renderBlock (*released, 1, { { 0, noteOff (69) } });
+        int tail = 1;
+        while (released->synth.isAnyVoiceActive() && tail < samplesPerSecond)
+        {
+            renderBlock (*released, 1);
+            ++tail;
+        }
+        EXPECT_NEAR (tail, 11025, 2) << rate;
+    }
+}
