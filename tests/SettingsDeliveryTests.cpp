@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <set>
+
 using namespace test_helpers;
 
 namespace
@@ -132,4 +134,71 @@ TEST (ShapeAmounts, GreaseAndGravyFollowVelocityAndKeyWithAFloorOfOneThousandth)
     core.step();
     EXPECT_NEAR (core.gravy, (0.1155f + 0.1f + 60.0f * 0.14f / 127.0f) / 3.0f, 1.0e-6f);
     EXPECT_NEAR (core.gravy, 0.0939f, 1.0e-4f);
+}
+
+namespace
+{
+    /** What a voice has worked out from its settings and note, as plain numbers. */
+    std::vector<double> workedOutValues (const Oscillator& core)
+    {
+        const auto& derived = core.getDerivedValues();
+        const auto& o = derived.operators;
+        const auto& envelope = core.filterEnvelope;
+        return { derived.phaseIncrement, derived.timeIncrement, (double) derived.bassCutActive,
+                 o.index, o.bumpedGrease, o.fm4Fundamental, o.fm4Fourth, o.fm4Fifteenth, o.fundamental, o.second, o.third,
+                 o.pulseSteepness, o.pulseTanh, o.sawSteepness, o.sawTanh, core.grease, core.gravy,
+                 envelope.getAttackCoefficient(), envelope.getDecayCoefficient(), envelope.getReleaseCoefficient(),
+                 envelope.getAttackTargetRatio(), envelope.getReleaseTargetRatio(), envelope.getSustainLevel() };
+    }
+
+    const Oscillator& soundingCore (plimosynth2& processor)
+    {
+        for (int v = 0; v < processor.synth.getNumVoices(); ++v)
+            if (auto* voice = static_cast<MySynthesiserVoice*> (processor.synth.getVoice (v)); voice->isVoiceActive())
+                return voice->oscillator;
+
+        ADD_FAILURE() << "no voice sounds";
+        return static_cast<MySynthesiserVoice*> (processor.synth.getVoice (0))->oscillator;
+    }
+}
+
+TEST (SettingsDelivery, ASettingChangedWhileANoteSoundsIsWorkedOutAsIfTheNoteHadStartedWithIt)
+{
+    // A note whose shape amounts are not at their floor, so every row moves something.
+    auto playNote = [] (plimosynth2& processor)
+    {
+        renderBlock (processor, 64);
+        renderBlock (processor, 256, { { 0, noteOn (60, 100) } });
+        renderBlock (processor, 256);
+    };
+
+    // Settings that the core reads afresh at every sample rather than working something out from.
+    const std::set<std::string> readEverySample { "attackRate", "attackShape", "filtVelocity", "filtAmount", "filtFM",
+                                                  "filtFMVelocity", "cutoff", "cutoffKeyboard", "resonance" };
+
+    for (const auto& row : floatRows)
+    {
+        auto turnedWhileSounding = makeProcessor();
+        setParameter (*turnedWhileSounding, "greaseKeyboard", 0.0f);
+        playNote (*turnedWhileSounding);
+        const auto before = workedOutValues (soundingCore (*turnedWhileSounding));
+        setParameter (*turnedWhileSounding, row.parameter, row.value);
+        renderBlock (*turnedWhileSounding, 256);
+        const auto& core = soundingCore (*turnedWhileSounding);
+
+        auto setBeforeTheNote = makeProcessor();
+        setParameter (*setBeforeTheNote, "greaseKeyboard", 0.0f);
+        setParameter (*setBeforeTheNote, row.parameter, row.value);
+        playNote (*setBeforeTheNote);
+
+        // The same core with everything worked out afresh.
+        auto afresh = core;
+        afresh.settingsChanged();
+        afresh.step();
+
+        EXPECT_EQ (workedOutValues (core), workedOutValues (afresh)) << row.parameter;
+        EXPECT_EQ (workedOutValues (core), workedOutValues (soundingCore (*setBeforeTheNote))) << row.parameter;
+        if (readEverySample.count (row.parameter) == 0)
+            EXPECT_NE (workedOutValues (core), before) << row.parameter << " changes nothing worked out";
+    }
 }

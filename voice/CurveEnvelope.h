@@ -113,6 +113,7 @@ public:
     double getReleaseCoefficient() const { return releaseCoefficient; }
     double getAttackTargetRatio() const { return attackTargetRatio; }
     double getReleaseTargetRatio() const { return releaseTargetRatio; }
+    double getSustainLevel() const { return sustainLevel; }
 
     /** Per-sample multiplier that makes a full-scale segment last n samples. */
     static double coefficient (double n, double ratio)

@@ -79,10 +79,10 @@ void Oscillator::updateDerivedValues()
 {
     configureFilterEnvelope();
     updateShapeAmounts();
-    phaseIncrement = detune * pitchBend * frequency * samplePeriod * detune;
+    derived.phaseIncrement = detune * pitchBend * frequency * samplePeriod * detune;
     updateOperatorValues();
-    bassCutActive = frequency > 0.0f && (double) bassoff > 0.1;
-    timeIncrement = samplePeriod * 11000.0f;
+    derived.bassCutActive = frequency > 0.0f && (double) bassoff > 0.1;
+    derived.timeIncrement = samplePeriod * 11000.0f;
     derivedValuesStale = false;
 }
 
@@ -144,6 +144,8 @@ float Oscillator::oscillatorSample()
 
 void Oscillator::updateOperatorValues()
 {
+    auto& operators = derived.operators;
+
     auto x = (float) ((double) gravy + 0.4 - 0.0004 * (double) frequency);
     if (x > 1.0f)
         x = 0.9f;
@@ -183,8 +185,8 @@ float Oscillator::fm1()
 
 float Oscillator::pulseWave()
 {
-    const auto k = operators.pulseSteepness;
-    const auto tanhOfK = operators.pulseTanh;
+    const auto k = derived.operators.pulseSteepness;
+    const auto tanhOfK = derived.operators.pulseTanh;
     auto d = phase + grease / 2.0f + 0.5f;
     if (d >= 1.0f)
         d -= 1.0f;
@@ -204,7 +206,7 @@ float Oscillator::sawtooth()
     auto h = phase + 0.5f;
     if (h >= 1.0f)
         h -= 1.0f;
-    return saturatedSaw (h, operators.sawSteepness, operators.sawTanh);
+    return saturatedSaw (h, derived.operators.sawSteepness, derived.operators.sawTanh);
 }
 
 float Oscillator::fixedPulse()
@@ -258,8 +260,8 @@ float Oscillator::pulseWave2()
 
 float Oscillator::fm3()
 {
-    const auto x = operators.index;
-    const auto g = operators.bumpedGrease;
+    const auto x = derived.operators.index;
+    const auto g = derived.operators.bumpedGrease;
     const auto v = velocity;
     const auto p2 = twoPi * phase2;
 
@@ -319,8 +321,8 @@ float Oscillator::sinWave()
 
 float Oscillator::fm4()
 {
-    const auto x = operators.index;
-    const auto g = operators.bumpedGrease;
+    const auto x = derived.operators.index;
+    const auto g = derived.operators.bumpedGrease;
     const auto v = velocity;
     const auto e = filterEnvelopeValue;
 
@@ -332,16 +334,16 @@ float Oscillator::fm4()
                              + v * 0.2f * g * 0.5f * a * e + x * feedback2);
     feedback2 = d;
 
-    phase2 = wrapPhase (phase2 + operators.fm4Fundamental);
-    phase3 = wrapPhase (phase3 + operators.fm4Fourth);
-    phase4 = wrapPhase (phase4 + operators.fm4Fifteenth);
+    phase2 = wrapPhase (phase2 + derived.operators.fm4Fundamental);
+    phase3 = wrapPhase (phase3 + derived.operators.fm4Fourth);
+    phase4 = wrapPhase (phase4 + derived.operators.fm4Fifteenth);
     return d + a;
 }
 
 float Oscillator::fm5()
 {
-    const auto x = operators.index;
-    const auto g = operators.bumpedGrease;
+    const auto x = derived.operators.index;
+    const auto g = derived.operators.bumpedGrease;
     const auto v = velocity;
     const auto p2 = twoPi * phase2;
 
@@ -355,8 +357,8 @@ float Oscillator::fm5()
     const auto d = fast_math::sin (x * feedback2 + p2 + k * c + k * b);
     feedback2 = d;
 
-    phase2 = wrapPhase (phase2 + operators.fundamental);
-    phase3 = wrapPhase (phase3 + operators.second);
+    phase2 = wrapPhase (phase2 + derived.operators.fundamental);
+    phase3 = wrapPhase (phase3 + derived.operators.second);
     return d + b;
 }
 
@@ -369,8 +371,8 @@ float Oscillator::organ()
     const auto c = fast_math::sin (depth * feedback4 + twoPi * phase3);
     feedback3 = c;
 
-    phase2 = wrapPhase (phase2 + operators.second);
-    phase3 = wrapPhase (phase3 + operators.third);
+    phase2 = wrapPhase (phase2 + derived.operators.second);
+    phase3 = wrapPhase (phase3 + derived.operators.third);
     return (gravy * b + a + cutoff * c) / 3.0f;
 }
 

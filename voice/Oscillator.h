@@ -43,15 +43,15 @@ public:
 
         // The default "sin wave" skips the dispatch over the twenty types.
         auto s = oscType == sineType ? fast_math::sin (twoPi * phase) : oscillatorSample();
-        phase = wrapPhase (phase + phaseIncrement);
-        timeAccumulator = timeAccumulator + timeIncrement;
+        phase = wrapPhase (phase + derived.phaseIncrement);
+        timeAccumulator = timeAccumulator + derived.timeIncrement;
 
         s *= attackRamp.next (attackRate, attackShape);
 
         if ((filterType == rozezAruv || filterType == smoothZorpa) && (double) cutoff < 0.99)
             s = toneFilterStage (s);
 
-        if (bassCutActive)
+        if (derived.bassCutActive)
             s = bassCutStage (s);
 
         return s;
@@ -61,6 +61,29 @@ public:
         Whatever depends only on those is then worked out once, at the next
         step, instead of at every sample. */
     void settingsChanged() { derivedValuesStale = true; }
+
+    /** What the operator types and the saturated saws take from the note,
+        the bend and the shape amounts: fixed between changes of those. */
+    struct OperatorValues
+    {
+        float index = 0.1f;
+        float bumpedGrease = 0.001f;
+        float fm4Fundamental = 0.0f, fm4Fourth = 0.0f, fm4Fifteenth = 0.0f;
+        float fundamental = 0.0f, second = 0.0f, third = 0.0f;
+        float pulseSteepness = 1.0f, pulseTanh = 1.0f, sawSteepness = 1.0f, sawTanh = 1.0f;
+    };
+
+    /** Everything worked out from the settings, the note and the bend alone
+        (besides `grease`, `gravy` and the filter envelope's coefficients). */
+    struct DerivedValues
+    {
+        float phaseIncrement = 0.0f;
+        float timeIncrement = 0.0f;
+        bool bassCutActive = false;
+        OperatorValues operators;
+    };
+
+    const DerivedValues& getDerivedValues() const { return derived; }
 
     /** The tone filter's cutoff in Hz for this sample's envelope value. */
     float toneCutoff() const;
@@ -174,24 +197,10 @@ private:
 
     void updateOperatorValues();
 
-    /** What the operator types and the saturated saws take from the note,
-        the bend and the shape amounts: fixed between changes of those. */
-    struct OperatorValues
-    {
-        float index = 0.1f;
-        float bumpedGrease = 0.001f;
-        float fm4Fundamental = 0.0f, fm4Fourth = 0.0f, fm4Fifteenth = 0.0f;
-        float fundamental = 0.0f, second = 0.0f, third = 0.0f;
-        float pulseSteepness = 1.0f, pulseTanh = 1.0f, sawSteepness = 1.0f, sawTanh = 1.0f;
-    };
-
     const float toneCutoffScale;
     bool derivedValuesStale = true;
     std::array<float, 6> lastEnvelopeInputs { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
-    float phaseIncrement = 0.0f;
-    bool bassCutActive = false;
-    OperatorValues operators;
-    float timeIncrement = 0.0f;
+    DerivedValues derived;
     float lastSmoothCutoff = -1.0f;
     float lastSmoothResonance = -1.0f;
     float lastBassCutoff = -1.0f;
