@@ -331,6 +331,8 @@ void plimosynth2::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     // Room for a dense block of rewritten notes, so the audio thread need not grow it.
     spaceModes.prepare (juce::jmax (4096, samplesPerBlock * 16));
+
+    reportParameterValuesToLv2Host();
 }
 
 void plimosynth2::releaseResources()
@@ -438,6 +440,22 @@ void plimosynth2::setStateInformation (const void* data, int sizeInBytes)
     juce::ValueTree restored (apvts.state.getType());
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
     apvts.replaceState (restored);
+
+    reportParameterValuesToLv2Host();
+}
+
+void plimosynth2::reportParameterValuesToLv2Host()
+{
+    // An LV2 host learns a value only from the plugin's patch:Set messages, which
+    // JUCE's LV2 wrapper sends for the parameters it has seen change (it does
+    // not answer a host's patch:Get), so after instantiation and after a state
+    // load every value is announced once. Other formats let the host read the
+    // values itself, and there an announcement would look like a user's edit.
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 bool plimosynth2::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -94,6 +94,7 @@ private:
     };
 
     void deliverVoiceSettings();
+    void reportParameterValuesToLv2Host();
 
     RawParameters raw;
     OutputStage outputStage;

@@ -1,180 +1,364 @@
-// Loads each edition's LV2 bundle in a small lilv host, as a DAW would, and
-// plays a note through it.
+// Loads each edition's LV2 bundle in a small lilv host, as a DAW would: it
+// plays notes, sets parameters with patch:Set, reads back the values the
+// plugin reports, and carries the plugin's state to a second instance.
 
 #include <gtest/gtest.h>
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
+    constexpr const char* plimosynth55 = "https://plimosynth.org/plugins/plimosynth55";
+    constexpr const char* plimosynth10 = "https://plimosynth.org/plugins/plimosynth10";
+    constexpr double sampleRate = 44100.0;
+    constexpr int32_t blockSize = 512;
+
     class UridMap
     {
     public:
         LV2_URID map (const char* uri)
         {
             const auto [it, inserted] = ids.emplace (uri, (LV2_URID) (ids.size() + 1));
+            if (inserted)
+                uris.push_back (it->first);
             return it->second;
         }
 
-        static LV2_URID mapCallback (LV2_URID_Map_Handle handle, const char* uri)
-        {
-            return static_cast<UridMap*> (handle)->map (uri);
-        }
+        const char* unmap (LV2_URID id) const { return id > 0 && id <= uris.size() ? uris[id - 1].c_str() : nullptr; }
 
-        LV2_URID_Map feature { this, mapCallback };
+        LV2_URID_Map mapFeature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
+        LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*> (h)->unmap (id); } };
 
     private:
         std::map<std::string, LV2_URID> ids;
+        std::vector<std::string> uris;
     };
 
-    struct RenderResult
+    struct MidiEvent
     {
-        bool instantiated = false;
-        double energy = 0.0;
-        bool finite = true;
+        int64_t frame;
+        uint8_t status, data1, data2;
     };
 
-    RenderResult playANote (const char* pluginUri)
+    /** One plugin instance in a world of its own, with every port connected. */
+    class Lv2Plugin
     {
-        constexpr double sampleRate = 44100.0;
-        constexpr int32_t blockSize = 512;
-
-        RenderResult result;
-        LilvWorld* world = lilv_world_new();
-        lilv_world_load_all (world);
-
-        LilvNode* uri = lilv_new_uri (world, pluginUri);
-        const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-
-        if (plugin != nullptr)
+    public:
+        explicit Lv2Plugin (const char* pluginUri)
+            : uri (pluginUri)
         {
-            UridMap urids;
-            const auto atomInt = urids.map (LV2_ATOM__Int);
-            const auto atomFloat = urids.map (LV2_ATOM__Float);
-            int32_t minBlock = 1, maxBlock = blockSize, nominalBlock = blockSize;
-            float rate = (float) sampleRate;
+            lilv_world_load_all (world);
+            LilvNode* node = lilv_new_uri (world, pluginUri);
+            plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), node);
+            lilv_node_free (node);
+
+            if (plugin == nullptr)
+                return;
 
             const LV2_Options_Option options[] {
-                { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), atomInt, &minBlock },
-                { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), atomInt, &maxBlock },
-                { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), atomInt, &nominalBlock },
-                { LV2_OPTIONS_INSTANCE, 0, urids.map ("http://lv2plug.in/ns/ext/parameters#sampleRate"), sizeof (float), atomFloat, &rate },
+                { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &minBlock },
+                { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlock },
+                { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlock },
+                { LV2_OPTIONS_INSTANCE, 0, urids.map ("http://lv2plug.in/ns/ext/parameters#sampleRate"), sizeof (float), urids.map (LV2_ATOM__Float), &rate },
                 { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
             };
 
-            LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
+            LV2_Feature mapFeature { LV2_URID__map, &urids.mapFeature };
+            LV2_Feature unmapFeature { LV2_URID__unmap, &urids.unmapFeature };
             LV2_Feature optionsFeature { LV2_OPTIONS__options, (void*) options };
             LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-            const LV2_Feature* features[] { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+            const LV2_Feature* featureList[] { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
 
-            if (LilvInstance* instance = lilv_plugin_instantiate (plugin, sampleRate, features))
+            instance = lilv_plugin_instantiate (plugin, sampleRate, featureList);
+            if (instance == nullptr)
+                return;
+
+            connectPorts();
+            lv2_atom_forge_init (&forge, &urids.mapFeature);
+            lilv_instance_activate (instance);
+        }
+
+        ~Lv2Plugin()
+        {
+            if (instance != nullptr)
             {
-                result.instantiated = true;
-
-                std::vector<float> left (blockSize), right (blockSize);
-                std::vector<uint8_t> eventsIn (8192), eventsOut (8192);
-                float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
-                std::vector<float> spareControls (64, 0.0f);
-
-                const auto numPorts = lilv_plugin_get_num_ports (plugin);
-                LilvNode* audioClass = lilv_new_uri (world, LV2_CORE__AudioPort);
-                LilvNode* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
-                LilvNode* inputClass = lilv_new_uri (world, LV2_CORE__InputPort);
-                int audioOutputs = 0;
-
-                for (uint32_t i = 0; i < numPorts; ++i)
-                {
-                    const LilvPort* port = lilv_plugin_get_port_by_index (plugin, i);
-                    const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
-
-                    if (lilv_port_is_a (plugin, port, audioClass))
-                        lilv_instance_connect_port (instance, i, audioOutputs++ == 0 ? left.data() : right.data());
-                    else if (lilv_port_is_a (plugin, port, atomClass))
-                        lilv_instance_connect_port (instance, i, lilv_port_is_a (plugin, port, inputClass) ? eventsIn.data() : eventsOut.data());
-                    else if (symbol == "latency")
-                        lilv_instance_connect_port (instance, i, &latency);
-                    else if (symbol == "freeWheeling")
-                        lilv_instance_connect_port (instance, i, &freeWheeling);
-                    else if (symbol == "enabled")
-                        lilv_instance_connect_port (instance, i, &enabled);
-                    else
-                        lilv_instance_connect_port (instance, i, &spareControls[i % spareControls.size()]);
-                }
-
-                lilv_instance_activate (instance);
-
-                const auto chunkType = urids.map (LV2_ATOM__Chunk);
-                const auto midiEvent = urids.map (LV2_MIDI__MidiEvent);
-                LV2_Atom_Forge forge;
-                lv2_atom_forge_init (&forge, &urids.feature);
-
-                for (int block = 0; block < 86; ++block)
-                {
-                    lv2_atom_forge_set_buffer (&forge, eventsIn.data(), eventsIn.size());
-                    LV2_Atom_Forge_Frame frame;
-                    lv2_atom_forge_sequence_head (&forge, &frame, 0);
-
-                    auto sendMidi = [&] (uint8_t status, uint8_t note, uint8_t velocity)
-                    {
-                        const uint8_t bytes[] { status, note, velocity };
-                        lv2_atom_forge_frame_time (&forge, 10);
-                        lv2_atom_forge_atom (&forge, 3, midiEvent);
-                        lv2_atom_forge_write (&forge, bytes, 3);
-                    };
-
-                    if (block == 1)
-                        sendMidi (0x90, 69, 127);
-                    if (block == 40)
-                        sendMidi (0x80, 69, 0);
-
-                    lv2_atom_forge_pop (&forge, &frame);
-
-                    auto* out = reinterpret_cast<LV2_Atom_Sequence*> (eventsOut.data());
-                    out->atom.size = (uint32_t) (eventsOut.size() - sizeof (LV2_Atom));
-                    out->atom.type = chunkType;
-
-                    lilv_instance_run (instance, blockSize);
-
-                    for (int i = 0; i < blockSize; ++i)
-                    {
-                        result.finite = result.finite && std::isfinite (left[(size_t) i]) && std::isfinite (right[(size_t) i]);
-                        result.energy += (double) left[(size_t) i] * left[(size_t) i];
-                    }
-                }
-
                 lilv_instance_deactivate (instance);
                 lilv_instance_free (instance);
-                lilv_node_free (audioClass);
-                lilv_node_free (atomClass);
-                lilv_node_free (inputClass);
+            }
+            lilv_world_free (world);
+        }
+
+        bool loaded() const { return instance != nullptr; }
+
+        /** The URI of a parameter, from its identifier. */
+        std::string parameterUri (const std::string& id) const { return uri + ":" + id; }
+
+        /** Every parameter the plugin declares writable, with its default. */
+        std::map<std::string, float> declaredDefaults()
+        {
+            std::map<std::string, float> defaults;
+            LilvNode* subject = lilv_new_uri (world, uri.c_str());
+            LilvNode* writable = lilv_new_uri (world, LV2_PATCH__writable);
+            LilvNode* defaultPredicate = lilv_new_uri (world, LV2_CORE__default);
+
+            LilvNodes* parameters = lilv_world_find_nodes (world, subject, writable, nullptr);
+            LILV_FOREACH (nodes, i, parameters)
+            {
+                const LilvNode* parameter = lilv_nodes_get (parameters, i);
+                if (LilvNode* value = lilv_world_get (world, parameter, defaultPredicate, nullptr))
+                {
+                    defaults[lilv_node_as_uri (parameter)] = lilv_node_as_float (value);
+                    lilv_node_free (value);
+                }
+            }
+
+            lilv_nodes_free (parameters);
+            lilv_node_free (defaultPredicate);
+            lilv_node_free (writable);
+            lilv_node_free (subject);
+            return defaults;
+        }
+
+        /** Runs one block with the given notes and parameter changes; returns
+            the left channel. The values the plugin reports go into reported. */
+        std::vector<float> run (const std::vector<MidiEvent>& midi = {}, const std::map<std::string, float>& changes = {})
+        {
+            lv2_atom_forge_set_buffer (&forge, eventsIn.data(), eventsIn.size());
+            LV2_Atom_Forge_Frame sequence;
+            lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+
+            for (const auto& [id, value] : changes)
+            {
+                lv2_atom_forge_frame_time (&forge, 0);
+                LV2_Atom_Forge_Frame object;
+                lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
+                lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+                lv2_atom_forge_urid (&forge, urids.map (parameterUri (id).c_str()));
+                lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+                lv2_atom_forge_float (&forge, value);
+                lv2_atom_forge_pop (&forge, &object);
+            }
+
+            for (const auto& event : midi)
+            {
+                const uint8_t bytes[] { event.status, event.data1, event.data2 };
+                lv2_atom_forge_frame_time (&forge, event.frame);
+                lv2_atom_forge_atom (&forge, 3, urids.map (LV2_MIDI__MidiEvent));
+                lv2_atom_forge_write (&forge, bytes, 3);
+            }
+
+            lv2_atom_forge_pop (&forge, &sequence);
+
+            auto* out = reinterpret_cast<LV2_Atom_Sequence*> (eventsOut.data());
+            out->atom.size = (uint32_t) (eventsOut.size() - sizeof (LV2_Atom));
+            out->atom.type = urids.map (LV2_ATOM__Chunk);
+
+            lilv_instance_run (instance, blockSize);
+            readReports (*out);
+            return left;
+        }
+
+        /** Saves the plugin's state, as a host does into its session. */
+        LilvState* saveState()
+        {
+            LV2_Feature mapFeature { LV2_URID__map, &urids.mapFeature };
+            const LV2_Feature* featureList[] { &mapFeature, nullptr };
+            return lilv_state_new_from_instance (plugin, instance, &urids.mapFeature, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, featureList);
+        }
+
+        void restoreState (const LilvState* state)
+        {
+            LV2_Feature mapFeature { LV2_URID__map, &urids.mapFeature };
+            const LV2_Feature* featureList[] { &mapFeature, nullptr };
+            lilv_state_restore (state, instance, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, featureList);
+        }
+
+        std::map<std::string, float> reported;
+
+    private:
+        void connectPorts()
+        {
+            LilvNode* audioClass = lilv_new_uri (world, LV2_CORE__AudioPort);
+            LilvNode* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
+            LilvNode* inputClass = lilv_new_uri (world, LV2_CORE__InputPort);
+            int audioOutputs = 0;
+
+            for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+            {
+                const LilvPort* port = lilv_plugin_get_port_by_index (plugin, i);
+                const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+
+                if (lilv_port_is_a (plugin, port, audioClass))
+                    lilv_instance_connect_port (instance, i, audioOutputs++ == 0 ? left.data() : right.data());
+                else if (lilv_port_is_a (plugin, port, atomClass))
+                    lilv_instance_connect_port (instance, i, lilv_port_is_a (plugin, port, inputClass) ? eventsIn.data() : eventsOut.data());
+                else if (symbol == "enabled")
+                    lilv_instance_connect_port (instance, i, &enabled);
+                else
+                    lilv_instance_connect_port (instance, i, &spareControls[i % spareControls.size()]);
+            }
+
+            lilv_node_free (audioClass);
+            lilv_node_free (atomClass);
+            lilv_node_free (inputClass);
+        }
+
+        void readReports (const LV2_Atom_Sequence& out)
+        {
+            LV2_ATOM_SEQUENCE_FOREACH (&out, event)
+            {
+                if (event->body.type != urids.map (LV2_ATOM__Object))
+                    continue;
+
+                const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+                if (object->body.otype != urids.map (LV2_PATCH__Set))
+                    continue;
+
+                const LV2_Atom* property = nullptr;
+                const LV2_Atom* value = nullptr;
+                lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value), &value, 0);
+
+                if (property != nullptr && value != nullptr && property->type == urids.map (LV2_ATOM__URID)
+                    && value->type == urids.map (LV2_ATOM__Float))
+                    reported[urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body)]
+                        = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
             }
         }
 
-        lilv_node_free (uri);
-        lilv_world_free (world);
+        std::string uri;
+        LilvWorld* world = lilv_world_new();
+        const LilvPlugin* plugin = nullptr;
+        LilvInstance* instance = nullptr;
+        UridMap urids;
+        LV2_Atom_Forge forge {};
+        int32_t minBlock = 1, maxBlock = blockSize;
+        float rate = (float) sampleRate;
+        std::vector<float> left = std::vector<float> (blockSize), right = std::vector<float> (blockSize);
+        std::vector<uint8_t> eventsIn = std::vector<uint8_t> (16384), eventsOut = std::vector<uint8_t> (16384);
+        float enabled = 1.0f;
+        std::vector<float> spareControls = std::vector<float> (64, 0.0f);
+    };
+
+    std::string lv2Path()
+    {
+        const auto* path = std::getenv ("LV2_PATH");
+        return path != nullptr ? path : "unset";
+    }
+
+    /** Plays a held note for about a second. */
+    struct Playing
+    {
+        bool finite = true;
+        double energy = 0.0, differenceEnergy = 0.0;
+
+        /** How bright the note is: the energy of its slope against its own. */
+        double brightness() const { return differenceEnergy / energy; }
+    };
+
+    void expectSameValues (const std::map<std::string, float>& reported, const std::map<std::string, float>& expected,
+                           const std::string& when)
+    {
+        ASSERT_EQ (reported.size(), expected.size()) << when;
+        for (const auto& [parameter, value] : expected)
+        {
+            ASSERT_EQ (reported.count (parameter), 1u) << parameter << " " << when;
+            EXPECT_NEAR (reported.at (parameter), value, 1.0e-6f + std::abs (value) * 1.0e-6f) << parameter << " " << when;
+        }
+    }
+
+    Playing playANote (Lv2Plugin& plugin, const std::map<std::string, float>& settings = {})
+    {
+        Playing result;
+        float previous = 0.0f;
+
+        for (int block = 0; block < 86; ++block)
+        {
+            std::vector<MidiEvent> midi;
+            if (block == 1)
+                midi.push_back ({ 10, 0x90, 57, 127 });
+            if (block == 60)
+                midi.push_back ({ 10, 0x80, 57, 0 });
+
+            for (const auto x : plugin.run (midi, block == 0 ? settings : std::map<std::string, float>{}))
+            {
+                result.finite = result.finite && std::isfinite (x);
+                result.energy += (double) x * x;
+                result.differenceEnergy += (double) (x - previous) * (x - previous);
+                previous = x;
+            }
+        }
+
         return result;
     }
 }
 
 TEST (Lv2Host, EachEditionLoadsAndPlaysANote)
 {
-    for (const auto* uri : { "https://plimosynth.org/plugins/plimosynth55", "https://plimosynth.org/plugins/plimosynth10" })
+    for (const auto* uri : { plimosynth55, plimosynth10 })
     {
-        const auto result = playANote (uri);
-        ASSERT_TRUE (result.instantiated) << uri << " (LV2_PATH " << (std::getenv ("LV2_PATH") ? std::getenv ("LV2_PATH") : "unset") << ")";
-        EXPECT_TRUE (result.finite) << uri;
-        EXPECT_GT (result.energy, 1.0) << uri;
+        Lv2Plugin plugin (uri);
+        ASSERT_TRUE (plugin.loaded()) << uri << " (LV2_PATH " << lv2Path() << ")";
+        const auto played = playANote (plugin);
+        EXPECT_TRUE (played.finite) << uri;
+        EXPECT_GT (played.energy, 1.0) << uri;
+    }
+}
+
+TEST (Lv2Host, EachBundleHoldsItsOwnEditionByItsSound)
+{
+    // The same filtered saw: plimosynth10's tone filter sits 0.05 times as high.
+    const std::map<std::string, float> filteredSaw { { "type", 13.0f }, { "filterType", 0.0f }, { "cutoff", 0.1f } };
+
+    Lv2Plugin bright (plimosynth55), dark (plimosynth10);
+    ASSERT_TRUE (bright.loaded() && dark.loaded()) << "LV2_PATH " << lv2Path();
+    const auto brightness55 = playANote (bright, filteredSaw).brightness();
+    const auto brightness10 = playANote (dark, filteredSaw).brightness();
+    EXPECT_GT (brightness55, 4.0 * brightness10) << brightness55 << " against " << brightness10;
+}
+
+TEST (Lv2Host, ThePluginReportsEveryValueAfterLoadingAndAfterAStateRestore)
+{
+    for (const auto* uri : { plimosynth55, plimosynth10 })
+    {
+        Lv2Plugin source (uri);
+        ASSERT_TRUE (source.loaded()) << uri << " (LV2_PATH " << lv2Path() << ")";
+        const auto defaults = source.declaredDefaults();
+        ASSERT_EQ (defaults.size(), 40u) << uri;
+
+        source.run();
+        expectSameValues (source.reported, defaults, std::string (uri) + " after loading");
+
+        source.run ({}, { { "cutoff", 0.42f }, { "decay", 3.5f }, { "type", 9.0f } });
+        std::unique_ptr<LilvState, decltype (&lilv_state_free)> state (source.saveState(), lilv_state_free);
+        ASSERT_NE (state, nullptr) << uri;
+
+        Lv2Plugin target (uri);
+        ASSERT_TRUE (target.loaded());
+        target.run();
+        target.reported.clear();
+        target.restoreState (state.get());
+        target.run();
+
+        auto expected = defaults;
+        expected[target.parameterUri ("cutoff")] = 0.42f;
+        expected[target.parameterUri ("decay")] = 3.5f;
+        expected[target.parameterUri ("type")] = 9.0f;
+        expectSameValues (target.reported, expected, std::string (uri) + " after a state restore");
     }
 }

@@ -30,11 +30,20 @@ namespace
         return instance;
     }
 
-    double playANote (juce::AudioPluginInstance& plugin)
+    struct Playing
+    {
+        double energy = 0.0, differenceEnergy = 0.0;
+
+        /** How bright the note is: the energy of its slope against its own. */
+        double brightness() const { return differenceEnergy / energy; }
+    };
+
+    Playing playANote (juce::AudioPluginInstance& plugin)
     {
         plugin.enableAllBuses();
         plugin.prepareToPlay (44100.0, 512);
-        double energy = 0.0;
+        Playing played;
+        float previous = 0.0f;
 
         for (int block = 0; block < 80; ++block)
         {
@@ -42,9 +51,9 @@ namespace
             buffer.clear();
             juce::MidiBuffer midi;
             if (block == 1)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 10);
-            if (block == 40)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 69), 10);
+                midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 127), 10);
+            if (block == 60)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 57), 10);
 
             plugin.processBlock (buffer, midi);
 
@@ -52,12 +61,21 @@ namespace
             {
                 const auto x = buffer.getSample (0, i);
                 EXPECT_TRUE (std::isfinite (x));
-                energy += (double) x * x;
+                played.energy += (double) x * x;
+                played.differenceEnergy += (double) (x - previous) * (x - previous);
+                previous = x;
             }
         }
 
         plugin.releaseResources();
-        return energy;
+        return played;
+    }
+
+    /** Sets a parameter from its text, as a host's generic editor does. */
+    void setFromText (juce::AudioPluginInstance& plugin, int index, const juce::String& text)
+    {
+        auto* parameter = plugin.getParameters()[index];
+        parameter->setValueNotifyingHost (parameter->getValueForText (text));
     }
 }
 
@@ -74,7 +92,7 @@ TEST (Vst3Host, EachEditionLoadsPlaysANoteAndRoundTripsItsState)
         EXPECT_EQ (parameters[0]->getName (100), "Attack");
         EXPECT_EQ (parameters[39]->getName (100), "filtFM");
         EXPECT_TRUE (plugin->acceptsMidi());
-        EXPECT_GT (playANote (*plugin), 1.0) << bundle;
+        EXPECT_GT (playANote (*plugin).energy, 1.0) << bundle;
 
         auto* cutoff = plugin->getParameters()[13];
         EXPECT_EQ (cutoff->getName (100), "Cutoff");
@@ -92,6 +110,26 @@ TEST (Vst3Host, EachEditionLoadsPlaysANoteAndRoundTripsItsState)
         second->getStateInformation (again);
         EXPECT_EQ (again, state) << bundle;
     }
+}
+
+TEST (Vst3Host, EachBundleHoldsItsOwnEditionByItsSound)
+{
+    // The same filtered saw: plimosynth10's tone filter sits 0.05 times as high.
+    double brightness[2] {};
+    const juce::String bundles[] { bundleOf (PLIMOSYNTH55_VST3), bundleOf (PLIMOSYNTH10_VST3) };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto plugin = load (bundles[i]);
+        ASSERT_NE (plugin, nullptr) << bundles[i];
+        setFromText (*plugin, 7, "13");
+        setFromText (*plugin, 8, "0");
+        setFromText (*plugin, 13, "0.1");
+        EXPECT_EQ (plugin->getParameters()[7]->getText (plugin->getParameters()[7]->getValue(), 64), "13");
+        brightness[i] = playANote (*plugin).brightness();
+    }
+
+    EXPECT_GT (brightness[0], 4.0 * brightness[1]) << brightness[0] << " against " << brightness[1];
 }
 
 int main (int argc, char** argv)
