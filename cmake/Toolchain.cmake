@@ -21,3 +21,12 @@ endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 endif()
+
+# Debian's hardening for the programs and plugins that are shipped: checked
+# buffer functions, and a relocation table bound at load and then read-only.
+# None of it touches the arithmetic of the sound.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT PLIMOSYNTH_SANITIZE)
+    add_compile_options($<$<CONFIG:Release,RelWithDebInfo>:-U_FORTIFY_SOURCE>
+                        $<$<CONFIG:Release,RelWithDebInfo>:-D_FORTIFY_SOURCE=2>)
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
