@@ -47,4 +47,23 @@ function(plimosynth_add_edition name)
         JucePlugin_LV2URI="${PLIMOSYNTH_WEBSITE}/plugins/${name}")
 
     target_link_libraries(${name} PRIVATE plimosynth_core)
+
+    if(WIN32 AND TARGET ${name}_Standalone)
+        plimosynth_add_windows_icon(${name})
+    endif()
+endfunction()
+
+# The standalone program's icon on Windows, from the edition's artwork; the
+# installer uses the same file. (JUCE's own icon option would also dress the
+# VST3 bundle, with a command that exists on Windows alone.)
+function(plimosynth_add_windows_icon name)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name}_icon)
+    set(artwork ${PROJECT_SOURCE_DIR}/resources/icons/${name}.png)
+    add_custom_command(OUTPUT ${folder}/${name}.ico
+        COMMAND juce::juceaide winicon ${folder}/${name}.ico ${artwork}
+        DEPENDS ${artwork}
+        VERBATIM)
+    file(CONFIGURE OUTPUT ${folder}/icon.rc CONTENT "1 ICON \"${name}.ico\"\n")
+    set_source_files_properties(${folder}/icon.rc PROPERTIES OBJECT_DEPENDS ${folder}/${name}.ico)
+    target_sources(${name}_Standalone PRIVATE ${folder}/icon.rc ${folder}/${name}.ico)
 endfunction()

@@ -1,17 +1,30 @@
 // Scans each edition's VST3 bundle with JUCE's own plugin hosting, as a DAW
 // would: instantiate it, play a note, and carry its state to a new instance.
+// The same host is cross-built for Windows and run under Wine; there the
+// plugins are named by PLIMOSYNTH55_VST3 and PLIMOSYNTH10_VST3 (JUCE's hosting
+// on Windows loads the module file inside the bundle, Contents\x86_64-win).
+// With --render BUNDLE OUT.wav it plays a fixed phrase and writes the sound,
+// so that one platform's plugin can be compared with the other's.
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
-    /** The .vst3 bundle folder around a plugin binary (Contents/<arch>/<name>.so). */
-    juce::String bundleOf (const char* binary)
+    /** The .vst3 bundle folder around a plugin binary (Contents/<arch>/<name>), or
+        the plugin the environment names. */
+    juce::String bundleOf (const char* binary, const char* environmentVariable)
     {
+        if (const auto named = juce::SystemStats::getEnvironmentVariable (environmentVariable, {}); named.isNotEmpty())
+            return named;
+
         return juce::File (binary).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
     }
+
+    juce::String bundle55() { return bundleOf (PLIMOSYNTH55_VST3, "PLIMOSYNTH55_VST3"); }
+    juce::String bundle10() { return bundleOf (PLIMOSYNTH10_VST3, "PLIMOSYNTH10_VST3"); }
 
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundle)
     {
@@ -26,7 +39,8 @@ namespace
 
         juce::String error;
         auto instance = formats.createPluginInstance (*found[0], 44100.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
+        if (error.isNotEmpty())
+            std::cerr << "cannot load " << bundle << ": " << error << std::endl;
         return instance;
     }
 
@@ -38,7 +52,9 @@ namespace
         double brightness() const { return differenceEnergy / energy; }
     };
 
-    Playing playANote (juce::AudioPluginInstance& plugin)
+    /** Plays a held note, block by block; each block goes to the listener. */
+    Playing playANote (juce::AudioPluginInstance& plugin,
+                       const std::function<void (const juce::AudioBuffer<float>&)>& listener = nullptr)
     {
         plugin.enableAllBuses();
         plugin.prepareToPlay (44100.0, 512);
@@ -56,6 +72,8 @@ namespace
                 midi.addEvent (juce::MidiMessage::noteOff (1, 57), 10);
 
             plugin.processBlock (buffer, midi);
+            if (listener != nullptr)
+                listener (buffer);
 
             for (int i = 0; i < 512; ++i)
             {
@@ -81,7 +99,7 @@ namespace
 
 TEST (Vst3Host, EachEditionLoadsPlaysANoteAndRoundTripsItsState)
 {
-    for (const auto& bundle : { bundleOf (PLIMOSYNTH55_VST3), bundleOf (PLIMOSYNTH10_VST3) })
+    for (const auto& bundle : { bundle55(), bundle10() })
     {
         auto plugin = load (bundle);
         ASSERT_NE (plugin, nullptr) << bundle;
@@ -116,7 +134,7 @@ TEST (Vst3Host, EachBundleHoldsItsOwnEditionByItsSound)
 {
     // The same filtered saw: plimosynth10's tone filter sits 0.05 times as high.
     double brightness[2] {};
-    const juce::String bundles[] { bundleOf (PLIMOSYNTH55_VST3), bundleOf (PLIMOSYNTH10_VST3) };
+    const juce::String bundles[] { bundle55(), bundle10() };
 
     for (int i = 0; i < 2; ++i)
     {
@@ -132,9 +150,37 @@ TEST (Vst3Host, EachBundleHoldsItsOwnEditionByItsSound)
     EXPECT_GT (brightness[0], 4.0 * brightness[1]) << brightness[0] << " against " << brightness[1];
 }
 
+namespace
+{
+    /** Plays "FM3" through "Rozez Aruv" and writes it as a 32-bit float WAV. */
+    int renderToFile (const juce::String& bundle, const juce::File& output)
+    {
+        auto plugin = load (bundle);
+        if (plugin == nullptr)
+            return 1;
+
+        setFromText (*plugin, 7, "9");
+        setFromText (*plugin, 8, "0");
+        setFromText (*plugin, 13, "0.3");
+
+        output.deleteFile();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            output.createOutputStream().release(), 44100.0, (unsigned int) plugin->getTotalNumOutputChannels(), 32, {}, 0));
+        if (writer == nullptr)
+            return 1;
+
+        playANote (*plugin, [&] (const juce::AudioBuffer<float>& block) { writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()); });
+        return 0;
+    }
+}
+
 int main (int argc, char** argv)
 {
-    testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (argc == 4 && juce::String (argv[1]) == "--render")
+        return renderToFile (argv[2], juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
+
+    testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }

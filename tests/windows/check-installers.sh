@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Proves each edition's Windows installer under Wine, in a fresh prefix inside
+# the build folder: a silent install puts every file where it belongs and
+# registers the uninstaller with its name, version, publisher and size; the
+# installed standalone starts and closes; the installed renderer renders what
+# the build's renderer renders; a silent uninstall leaves no file, folder or
+# registry key of the edition behind.
+# Usage: check-installers.sh DIST   (needs scripts/build-windows)
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+dist=$(cd "$1" && pwd)
+windows=$root/build/windows
+out=$windows/installer-test
+rm -rf "$out"
+mkdir -p "$out"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+
+# Every registry entry and every file of the prefix that names the edition.
+traces() {
+    local edition=$1
+    wine reg export HKLM "$(winepath -w "$out/hklm.reg")" /y > /dev/null 2>&1
+    wine reg export HKCU "$(winepath -w "$out/hkcu.reg")" /y > /dev/null 2>&1
+    iconv -f UTF-16LE -t UTF-8 "$out/hklm.reg" "$out/hkcu.reg" 2>/dev/null | grep -i "$edition" \
+        | grep -viE 'MuiCache|\\Wine\\|Compatibility Assistant'
+    # Wine's own folders, and the settings the program itself keeps for the user, are not the installer's.
+    find "$WINEPREFIX/drive_c" -iname "*$edition*" -not -path "$WINEPREFIX/drive_c/windows/*" \
+        -not -path "$WINEPREFIX/drive_c/users/*/AppData/*"
+}
+
+while read -r edition version; do
+    echo "== $edition $version"
+    setup=$dist/$edition-$version-setup.exe
+    [ -f "$setup" ] || { fail "no installer $setup"; continue; }
+
+    export WINEPREFIX=$out/prefix-$edition
+    wineboot -i > /dev/null 2>&1
+    wineserver -w
+    before=$(traces "$edition")
+
+    wine "$setup" /S
+    wineserver -w
+
+    program_files=$WINEPREFIX/drive_c/Program\ Files/$edition
+    installed=(
+        "$program_files/$edition.exe"
+        "$program_files/plimosynth-render.exe"
+        "$program_files/Uninstall.exe"
+        "$program_files/$edition.ico"
+        "$program_files/LICENSE.txt"
+        "$WINEPREFIX/drive_c/Program Files/Common Files/VST3/$edition.vst3/Contents/x86_64-win/$edition.vst3"
+        "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$edition.lnk"
+    )
+    for file in "${installed[@]}"; do
+        [ -f "$file" ] || fail "the installer did not write ${file#$WINEPREFIX/}"
+    done
+    cmp -s "${installed[5]}" "$windows/${edition}_artefacts/Release/VST3/$edition.vst3/Contents/x86_64-win/$edition.vst3" \
+        || fail "the installed VST3 plugin differs from the build's"
+
+    registered=$(wine reg query "$uninstall_key\\$edition" 2>/dev/null | tr -d '\r')
+    for entry in "DisplayName REG_SZ $edition" "DisplayVersion REG_SZ $version" "Publisher REG_SZ plimosynth" \
+                 "UninstallString REG_SZ \"C:\\Program Files\\$edition\\Uninstall.exe\"" \
+                 "QuietUninstallString REG_SZ \"C:\\Program Files\\$edition\\Uninstall.exe\" /S"; do
+        grep -qF "$(tr -s ' ' <<< "$entry")" <<< "$(tr -s ' \t' ' ' <<< "$registered")" || fail "the uninstall entry lacks $entry"
+    done
+    size=$(sed -n 's/.*EstimatedSize[[:space:]]*REG_DWORD[[:space:]]*0x\([0-9a-f]*\).*/\1/p' <<< "$registered")
+    [ -n "$size" ] && [ $((16#$size)) -gt 1000 ] || fail "the uninstall entry's EstimatedSize is ${size:-missing}"
+    echo "registered: $(grep -c REG_ <<< "$registered") values, about $((16#${size:-0})) KB"
+
+    # The installed renderer renders what the build's renderer renders.
+    render() {
+        wine "$1" --edition "$edition" --midi "$(winepath -w "$root/bench/poly8.mid")" --tail 0.2 \
+            --set type=9 --set filterType=0 --set cutoff=0.3 --out "$(winepath -w "$2")"
+    }
+    render "C:\\Program Files\\$edition\\plimosynth-render.exe" "$out/installed-$edition.wav"
+    render "$windows/tools/render/plimosynth-render.exe" "$out/built-$edition.wav"
+    [ -s "$out/installed-$edition.wav" ] && cmp -s "$out/installed-$edition.wav" "$out/built-$edition.wav" \
+        || fail "the installed renderer does not render what the build's renderer renders"
+
+    # The installed standalone starts and closes (a start that dies before its
+    # window opens is a known Wine hiccup, tried again).
+    for attempt in 1 2 3; do
+        wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+        xvfb-run -a -s "-screen 0 1400x1100x24" tests/windows/standalone-smoke.sh \
+            "$program_files/$edition.exe" "$edition" "$out/installed-$edition.png"
+        smoke=$?
+        [ $smoke -ne 2 ] && break
+    done
+    [ $smoke -eq 0 ] || fail "the installed $edition did not start and close"
+
+    wine "$program_files/Uninstall.exe" /S
+    wineserver -w
+    left=$(diff <(echo "$before") <(traces "$edition") | grep '^>' || true)
+    [ -z "$left" ] || fail "the uninstaller left behind: $left"
+    wine reg query "$uninstall_key\\$edition" > /dev/null 2>&1 && fail "the uninstall entry is still there"
+    [ -d "$program_files" ] && fail "the program folder is still there"
+    [ -d "$WINEPREFIX/drive_c/Program Files/Common Files/VST3/$edition.vst3" ] && fail "the VST3 bundle is still there"
+done < "$windows/editions.txt"
+
+[ $status -eq 0 ] && echo "Windows installer checks passed"
+exit $status
