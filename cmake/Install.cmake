@@ -65,6 +65,8 @@ function(plimosynth_install_edition name version)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/${name}.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${APP_ID}.svg COMPONENT ${name})
     install(FILES ${out}/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${name})
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/${name}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${name}/presets
+            COMPONENT ${name} FILES_MATCHING PATTERN "*.state")
     plimosynth_install_package_docs(${name} ${version})
 endfunction()
 

@@ -1,10 +1,11 @@
-; The Windows installer of one edition: the standalone program and the
-; renderer in Program Files, the VST3 plugin in the common VST3 folder, a
+; The Windows installer of one edition: the standalone program, the renderer
+; and the edition's sounds in Program Files, the VST3 plugin in the common VST3 folder, a
 ; Start-menu shortcut, and an uninstaller that Windows lists with the
 ; installed programs. /S installs (and uninstalls) without asking anything.
 ;
 ; makensis -DEDITION=plimosynth55 -DVERSION=1.0.0 -DSTAGE=<folder> -DOUTFILE=<setup.exe> installer.nsi
-; STAGE holds EDITION.exe, EDITION.vst3\, plimosynth-render.exe, EDITION.ico and LICENSE.
+; STAGE holds EDITION.exe, EDITION.vst3\, plimosynth-render.exe, EDITION.ico, LICENSE
+; and presets\ (the sounds that come with the edition).
 
 Unicode true
 Target amd64-unicode
@@ -46,6 +47,8 @@ Section "${EDITION}"
     File "${STAGE}\plimosynth-render.exe"
     File "${STAGE}\${EDITION}.ico"
     File /oname=LICENSE.txt "${STAGE}\LICENSE"
+    SetOutPath "$INSTDIR\presets"
+    File "${STAGE}\presets\*.state"
 
     SetOutPath "${VST3_BUNDLE}\Contents\x86_64-win"
     File "${STAGE}\${EDITION}.vst3\Contents\x86_64-win\${EDITION}.vst3"
@@ -86,6 +89,8 @@ Section "Uninstall"
     Delete "$INSTDIR\plimosynth-render.exe"
     Delete "$INSTDIR\${EDITION}.ico"
     Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\presets\*.state"
+    RMDir "$INSTDIR\presets"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
 

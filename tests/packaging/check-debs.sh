@@ -2,7 +2,8 @@
 # Checks the Debian packages in a folder without installing them: their
 # control fields and file lists, that both editions and the renderer can sit
 # side by side, their desktop entries and AppStream metainfo, lintian, and
-# that the programs and plugins unpacked from them run.
+# that the programs and plugins unpacked from them run and load the sounds
+# that come with them.
 # Usage: check-debs.sh DIST LV2_HOST_TEST
 #   LV2_HOST_TEST is the lilv host of the test suite, run on the unpacked plugins.
 set -uo pipefail
@@ -47,7 +48,11 @@ expect_files() {
 }
 for edition in plimosynth55 plimosynth10; do
     id=org.plimosynth.$edition
-    expect_files $edition /usr/bin/$edition \
+    presets=()
+    for preset in "$here/../../presets/$edition"/*.state; do
+        presets+=("/usr/share/$edition/presets/$(basename "$preset")")
+    done
+    expect_files $edition /usr/bin/$edition "${presets[@]}" \
         /usr/lib/lv2/$edition.lv2/lib$edition.so /usr/lib/lv2/$edition.lv2/manifest.ttl \
         /usr/lib/lv2/$edition.lv2/dsp.ttl /usr/lib/lv2/$edition.lv2/ui.ttl \
         /usr/lib/vst3/$edition.vst3/Contents/x86_64-linux/$edition.so \
@@ -83,7 +88,9 @@ LV2_PATH=$root/usr/lib/lv2 "$lv2_host_test" --gtest_filter='Lv2Host.EachEditionL
     || { cat "$work/lv2.txt"; fail "the unpacked LV2 plugins do not play"; }
 
 "$root/usr/bin/plimosynth-render" --edition plimosynth10 --midi "$here/../../bench/hold1.mid" --out "$work/hold1.wav" --tail 1 \
+    --state "$(ls "$root"/usr/share/plimosynth10/presets/*.state | head -n 1)" > "$work/render.txt" 2>&1 \
     || fail "the unpacked renderer does not render"
+! grep -q warning "$work/render.txt" || fail "the unpacked renderer warns: $(cat "$work/render.txt")"
 [ "$(stat -c %s "$work/hold1.wav" 2>/dev/null || echo 0)" -gt 300000 ] || fail "the unpacked renderer wrote no sound"
 
 for edition in plimosynth55 plimosynth10; do

@@ -20,11 +20,15 @@ fail() { echo "FAIL: $*"; status=1; }
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
+# A Unix path as a fresh Wine prefix names it (drive Z: is /); asking winepath
+# while the prefix is still busy after an install has given truncated names.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
 # Every registry entry and every file of the prefix that names the edition.
 traces() {
     local edition=$1
-    wine reg export HKLM "$(winepath -w "$out/hklm.reg")" /y > /dev/null 2>&1
-    wine reg export HKCU "$(winepath -w "$out/hkcu.reg")" /y > /dev/null 2>&1
+    wine reg export HKLM "$(windows_path "$out/hklm.reg")" /y > /dev/null 2>&1
+    wine reg export HKCU "$(windows_path "$out/hkcu.reg")" /y > /dev/null 2>&1
     iconv -f UTF-16LE -t UTF-8 "$out/hklm.reg" "$out/hkcu.reg" 2>/dev/null | grep -i "$edition" \
         | grep -viE 'MuiCache|\\Wine\\|Compatibility Assistant'
     # Wine's own folders, and the settings the program itself keeps for the user, are not the installer's.
@@ -58,6 +62,9 @@ while read -r edition version; do
     for file in "${installed[@]}"; do
         [ -f "$file" ] || fail "the installer did not write ${file#$WINEPREFIX/}"
     done
+    for preset in presets/$edition/*.state; do
+        cmp -s "$preset" "$program_files/presets/$(basename "$preset")" || fail "the installer did not write $preset"
+    done
     cmp -s "${installed[5]}" "$windows/${edition}_artefacts/Release/VST3/$edition.vst3/Contents/x86_64-win/$edition.vst3" \
         || fail "the installed VST3 plugin differs from the build's"
 
@@ -73,8 +80,8 @@ while read -r edition version; do
 
     # The installed renderer renders what the build's renderer renders.
     render() {
-        wine "$1" --edition "$edition" --midi "$(winepath -w "$root/bench/poly8.mid")" --tail 0.2 \
-            --set type=9 --set filterType=0 --set cutoff=0.3 --out "$(winepath -w "$2")"
+        wine "$1" --edition "$edition" --midi "$(windows_path "$root/bench/poly8.mid")" --tail 0.2 \
+            --set type=9 --set filterType=0 --set cutoff=0.3 --out "$(windows_path "$2")"
     }
     render "C:\\Program Files\\$edition\\plimosynth-render.exe" "$out/installed-$edition.wav"
     render "$windows/tools/render/plimosynth-render.exe" "$out/built-$edition.wav"
@@ -97,7 +104,7 @@ while read -r edition version; do
     left=$(diff <(echo "$before") <(traces "$edition") | grep '^>' || true)
     [ -z "$left" ] || fail "the uninstaller left behind: $left"
     wine reg query "$uninstall_key\\$edition" > /dev/null 2>&1 && fail "the uninstall entry is still there"
-    [ -d "$program_files" ] && fail "the program folder is still there"
+    [ -e "$program_files" ] && fail "the program folder is still there"
     [ -d "$WINEPREFIX/drive_c/Program Files/Common Files/VST3/$edition.vst3" ] && fail "the VST3 bundle is still there"
 done < "$windows/editions.txt"
 
