@@ -199,6 +199,8 @@ TEST (SettingsDelivery, ASettingChangedWhileANoteSoundsIsWorkedOutAsIfTheNoteHad
         EXPECT_EQ (workedOutValues (core), workedOutValues (afresh)) << row.parameter;
         EXPECT_EQ (workedOutValues (core), workedOutValues (soundingCore (*setBeforeTheNote))) << row.parameter;
         if (readEverySample.count (row.parameter) == 0)
+        {
             EXPECT_NE (workedOutValues (core), before) << row.parameter << " changes nothing worked out";
+        }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 /** Attack-decay-sustain-release generator with exponential segments whose
@@ -72,38 +73,41 @@ public:
     {
         switch (state)
         {
-            case attack:
-                level = attackOffset + level * attackCoefficient;
-                if (level >= 1.0)
-                {
-                    level = 1.0;
-                    state = decay;
-                }
-                break;
-
-            case decay:
-                level = decayOffset + level * decayCoefficient;
-                if (level <= sustainLevel)
-                {
-                    level = sustainLevel;
-                    state = sustain;
-                }
-                break;
-
-            case release:
-                level = releaseOffset + level * releaseCoefficient;
-                if (level <= 0.0)
-                {
-                    level = 0.0;
-                    state = idle;
-                }
-                break;
-
-            default:
-                break;
+            case attack:  stepAttack(); break;
+            case decay:   stepDecay(); break;
+            case release: stepRelease(); break;
+            default:      break;
         }
 
         return level;
+    }
+
+    /** The next n levels, rounded to float, as n calls of step() give them;
+        each segment runs in a loop of its own. */
+    void render (float* out, int n)
+    {
+        auto segment = [&] (int segmentState, auto stepOnce, int& i)
+        {
+            for (; i < n && state == segmentState; ++i)
+            {
+                stepOnce();
+                out[i] = (float) level;
+            }
+        };
+
+        for (int i = 0; i < n;)
+        {
+            switch (state)
+            {
+                case attack:  segment (attack, [this] { stepAttack(); }, i); break;
+                case decay:   segment (decay, [this] { stepDecay(); }, i); break;
+                case release: segment (release, [this] { stepRelease(); }, i); break;
+                default:
+                    // Idle and sustain hold their level.
+                    std::fill (out + i, out + n, (float) level);
+                    return;
+            }
+        }
     }
 
     int getState() const { return state; }
@@ -123,6 +127,36 @@ public:
 
 private:
     static constexpr double minimumRatio = 1.0e-9;
+
+    void stepAttack()
+    {
+        level = attackOffset + level * attackCoefficient;
+        if (level >= 1.0)
+        {
+            level = 1.0;
+            state = decay;
+        }
+    }
+
+    void stepDecay()
+    {
+        level = decayOffset + level * decayCoefficient;
+        if (level <= sustainLevel)
+        {
+            level = sustainLevel;
+            state = sustain;
+        }
+    }
+
+    void stepRelease()
+    {
+        level = releaseOffset + level * releaseCoefficient;
+        if (level <= 0.0)
+        {
+            level = 0.0;
+            state = idle;
+        }
+    }
 
     void updateAttackOffset() { attackOffset = (1.0 + attackTargetRatio) * (1.0 - attackCoefficient); }
     void updateDecayOffset() { decayOffset = (sustainLevel - releaseTargetRatio) * (1.0 - decayCoefficient); }

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define PLIMOSYNTH_SSE2 1
+#endif
+
 /** Sine, arctangent and hyperbolic tangent of single-precision arguments,
     inlined for the per-sample path. Both work in double precision internally, so the float
     result is within a unit in the last place of the standard functions over
@@ -42,6 +47,77 @@ namespace fast_math
                         - 0.16666666616815566616) * u + 0.99999999998291910728;
         const auto s = r * p;
         return (float) ((shiftedBits & 1) != 0 ? -s : s);
+    }
+
+    /** sin of every angle of a run, two at a time where the processor has
+        SSE2: the same double-precision steps as sin above, so the same bits. */
+    inline void sin (const float* angles, float* out, int n)
+    {
+        int i = 0;
+
+       #if PLIMOSYNTH_SSE2
+        const auto inversePi = _mm_set1_pd (0.3183098861837907);
+        const auto piHigh = _mm_set1_pd (3.1415926534682512);
+        const auto piLow = _mm_set1_pd (1.2154201013012384e-10);
+        const auto shift = _mm_set1_pd (6755399441055744.0);
+        const auto c5 = _mm_set1_pd (-2.3889217773452805805e-8), c4 = _mm_set1_pd (2.7525269812298849002e-6);
+        const auto c3 = _mm_set1_pd (-0.000198408611793195517), c2 = _mm_set1_pd (0.0083333309742075828373);
+        const auto c1 = _mm_set1_pd (-0.16666666616815566616), c0 = _mm_set1_pd (0.99999999998291910728);
+
+        for (; i + 2 <= n; i += 2)
+        {
+            const auto x = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (angles + i))));
+            const auto shifted = _mm_add_pd (_mm_mul_pd (x, inversePi), shift);
+            const auto k = _mm_sub_pd (shifted, shift);
+            const auto r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (k, piHigh)), _mm_mul_pd (k, piLow));
+            const auto u = _mm_mul_pd (r, r);
+            auto p = _mm_add_pd (_mm_mul_pd (c5, u), c4);
+            p = _mm_add_pd (_mm_mul_pd (p, u), c3);
+            p = _mm_add_pd (_mm_mul_pd (p, u), c2);
+            p = _mm_add_pd (_mm_mul_pd (p, u), c1);
+            p = _mm_add_pd (_mm_mul_pd (p, u), c0);
+            // The half turn's parity, the lowest mantissa bit of shifted, becomes the sign.
+            const auto sign = _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (shifted), 63));
+            const auto s = _mm_xor_pd (_mm_mul_pd (r, p), sign);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_castps_si128 (_mm_cvtpd_ps (s)));
+        }
+       #endif
+
+        for (; i < n; ++i)
+            out[i] = sin (angles[i]);
+    }
+
+    /** Adds a * gain * b to every channel from the offset on, for every
+        sample of a run, each product in double precision and then rounded, as
+        the float (float) ((double) a * gain * (double) b) would be. */
+    inline void addProducts (float* const* channels, int numChannels, int offset,
+                             const float* a, double gain, const float* b, int n)
+    {
+        int i = 0;
+
+       #if PLIMOSYNTH_SSE2
+        const auto g = _mm_set1_pd (gain);
+        for (; i + 2 <= n; i += 2)
+        {
+            const auto x = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (a + i))));
+            const auto y = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (b + i))));
+            const auto product = _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (x, g), y));
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                auto* samples = reinterpret_cast<__m128i*> (channels[channel] + offset + i);
+                const auto sum = _mm_add_ps (_mm_castsi128_ps (_mm_loadl_epi64 (samples)), product);
+                _mm_storel_epi64 (samples, _mm_castps_si128 (sum));
+            }
+        }
+       #endif
+
+        for (; i < n; ++i)
+        {
+            const auto product = (float) ((double) a[i] * gain * (double) b[i]);
+            for (int channel = 0; channel < numChannels; ++channel)
+                channels[channel][offset + i] += product;
+        }
     }
 
     inline float atan (float x)

@@ -1,5 +1,6 @@
 #include "voice/MySynthesiser.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool MySynthesiserSound::appliesToNote (int) { return true; }
@@ -65,33 +66,37 @@ void MySynthesiserVoice::controllerMoved (int, int) {}
 
 void MySynthesiserVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    // The voice is mono: its samples are worked out a chunk at a time and then
-    // added to every channel, which adds exactly what adding each sample to
-    // every channel in turn would.
-    constexpr int chunkSize = 64;
-    float chunk[chunkSize];
+    // The voice works a run of samples out at a time: the amplitude envelope
+    // (up to the sample on which it reaches zero, where the note ends), then
+    // the core, then their product, which is added to every channel. The
+    // envelope and the core do not read each other, so this gives what one
+    // sample after the other gives.
+    if (numSamples <= 0)
+        return;
+
+    constexpr int runLength = Oscillator::maxRunLength;
+    float envelope[runLength], core[runLength];
+    const auto numChannels = outputBuffer.getNumChannels();
+    auto* const* channels = outputBuffer.getArrayOfWritePointers();
 
     while (numSamples > 0)
     {
-        const auto length = juce::jmin (chunkSize, numSamples);
-        auto rendered = 0;
-        auto finished = false;
+        // A voice without a note renders the one sample on which it clears itself.
+        const auto length = ampEnvelope.isActive() ? juce::jmin (runLength, numSamples) : 1;
 
-        while (rendered < length)
-        {
-            const auto e = ampEnvelope.getNextSample();
-            const auto s = oscillator.step();
-            chunk[rendered++] = (float) ((double) s * velocityGain * (double) e);
+        renderAmpEnvelope (envelope, length);
 
-            if (e <= 0.0f)
-            {
-                finished = true;
-                break;
-            }
-        }
+        // Only a release reaches zero, and then the envelope is idle (a sustain
+        // level of zero would end the note too).
+        const auto mayHaveEnded = ! ampEnvelope.isActive() || ampEnvelope.getParameters().sustain <= 0.0f;
+        const auto end = mayHaveEnded ? std::find_if (envelope, envelope + length, [] (float e) { return e <= 0.0f; })
+                                      : envelope + length;
+        const auto finished = end != envelope + length;
+        const auto rendered = (int) (end - envelope) + (finished ? 1 : 0);
 
-        for (int channel = 0; channel < outputBuffer.getNumChannels(); ++channel)
-            juce::FloatVectorOperations::add (outputBuffer.getWritePointer (channel, startSample), chunk, rendered);
+        oscillator.render (core, rendered);
+
+        fast_math::addProducts (channels, numChannels, startSample, core, velocityGain, envelope, rendered);
 
         if (finished)
         {
@@ -102,6 +107,29 @@ void MySynthesiserVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
         startSample += length;
         numSamples -= length;
     }
+}
+
+void MySynthesiserVoice::renderAmpEnvelope (float* out, int n)
+{
+    // The envelope's next n samples, as getNextSample gives them one by one.
+    // When the first is at the sustain level, JUCE's applyEnvelopeToBuffer
+    // gives the rest, holding a sustain as one gain (in any other state it
+    // steps as getNextSample does); that first sample has brought the level to
+    // a sustain that the block's settings moved, as getNextSample would. Once
+    // the envelope has reached zero it is idle and stays at zero, so running
+    // on past the note's end changes nothing.
+    out[0] = ampEnvelope.getNextSample();
+    if (out[0] != ampEnvelope.getParameters().sustain)
+    {
+        for (int i = 1; i < n; ++i)
+            out[i] = ampEnvelope.getNextSample();
+        return;
+    }
+
+    std::fill (out + 1, out + n, 1.0f);
+    float* rest[] { out + 1 };
+    juce::AudioBuffer<float> view (rest, 1, n - 1);
+    ampEnvelope.applyEnvelopeToBuffer (view, 0, n - 1);
 }
 
 void MySynthesiserVoice::storeSelector (int& setting, int value)

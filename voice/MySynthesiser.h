@@ -60,6 +60,7 @@ public:
     double velocityGain = 0.0;
 
 private:
+    void renderAmpEnvelope (float* out, int n);
     static void storeSelector (int& setting, int value);
     void storeLimited (float& setting, float value, float lowest, float highest);
 };

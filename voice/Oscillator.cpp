@@ -72,6 +72,90 @@ void Oscillator::noteStartReset (float sr)
 }
 
 
+void Oscillator::render (float* out, int n)
+{
+    if (derivedValuesStale)
+        updateDerivedValues();
+
+    float envelope[maxRunLength];
+    filterEnvelope.render (envelope, n);
+
+    renderOscillator (out, envelope, n);
+    attackRamp.apply (out, n, attackRate, attackShape);
+
+    if (filterType == rozezAruv || filterType == smoothZorpa)
+        renderToneFilter (out, envelope, n);
+
+    if (derived.bassCutActive)
+        for (int i = 0; i < n; ++i)
+            out[i] = bassCutStage (out[i]);
+
+    filterEnvelopeValue = envelope[n - 1];
+}
+
+void Oscillator::renderOscillator (float* out, const float* envelope, int n)
+{
+    // The default "sin wave" skips the dispatch over the twenty types.
+    if (oscType == sineType)
+    {
+        renderSine (out, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        filterEnvelopeValue = envelope[i];
+        out[i] = oscillatorSample();
+        advancePhase();
+    }
+}
+
+void Oscillator::renderSine (float* out, int n)
+{
+    // The phases follow one another; the sines of the run then come two at a time.
+    float angles[maxRunLength];
+    auto p = phase, t = timeAccumulator;
+    const auto increment = derived.phaseIncrement, timeIncrement = derived.timeIncrement;
+
+    if (increment < 1.0f)
+    {
+        // Below a whole cycle per sample one subtraction always wraps a phase
+        // that only grows, as wrapPhase does.
+        for (int i = 0; i < n; ++i)
+        {
+            angles[i] = twoPi * p;
+            p = p + increment;
+            p -= p >= 1.0f ? 1.0f : 0.0f;
+            t = t + timeIncrement;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            angles[i] = twoPi * p;
+            p = wrapPhase (p + increment);
+            t = t + timeIncrement;
+        }
+    }
+
+    phase = p;
+    timeAccumulator = t;
+    fast_math::sin (angles, out, n);
+}
+
+void Oscillator::renderToneFilter (float* samples, const float* envelope, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if ((double) cutoff >= 0.99)
+            continue;
+
+        filterEnvelopeValue = envelope[i];
+        samples[i] = toneFilterStage (samples[i]);
+    }
+}
+
 // The settings change only between blocks, at a note start or with the pitch
 // wheel, so the values below come out the same as working them out at every
 // sample, as the envelope, the shape amounts and the phase advance describe.

@@ -33,27 +33,19 @@ public:
     /** Readies the core for a new note at the given playback rate. */
     void noteStartReset (float sr);
 
+    /** The longest run that render takes at once. */
+    static constexpr int maxRunLength = 64;
+
+    /** The next n mono samples of the voice (n at most maxRunLength), exactly
+        as n single steps give them: each stage works through the whole run in
+        turn, since within a run no setting, note or bend changes. */
+    void render (float* out, int n);
+
     /** One mono sample of the voice. */
     float step()
     {
-        if (derivedValuesStale)
-            updateDerivedValues();
-
-        filterEnvelopeValue = (float) filterEnvelope.step();
-
-        // The default "sin wave" skips the dispatch over the twenty types.
-        auto s = oscType == sineType ? fast_math::sin (twoPi * phase) : oscillatorSample();
-        phase = wrapPhase (phase + derived.phaseIncrement);
-        timeAccumulator = timeAccumulator + derived.timeIncrement;
-
-        s *= attackRamp.next (attackRate, attackShape);
-
-        if ((filterType == rozezAruv || filterType == smoothZorpa) && (double) cutoff < 0.99)
-            s = toneFilterStage (s);
-
-        if (derived.bassCutActive)
-            s = bassCutStage (s);
-
+        float s;
+        render (&s, 1);
         return s;
     }
 
@@ -153,6 +145,16 @@ public:
 
 private:
     void updateDerivedValues();
+    void renderOscillator (float* out, const float* envelope, int n);
+    void renderSine (float* out, int n);
+    void renderToneFilter (float* samples, const float* envelope, int n);
+
+    void advancePhase()
+    {
+        phase = wrapPhase (phase + derived.phaseIncrement);
+        timeAccumulator = timeAccumulator + derived.timeIncrement;
+    }
+
     void configureFilterEnvelope();
     void updateShapeAmounts();
     float oscillatorSample();

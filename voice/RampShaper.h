@@ -38,6 +38,15 @@ public:
         return 1.0f;
     }
 
+    /** Multiplies a run of samples by the next factors. Once the ramp has run
+        out every factor is 1, so the rest of the run is left as it is. */
+    void apply (float* samples, int n, float rateSetting, float shape)
+    {
+        // The position never falls, so once it reaches 1 it stays there.
+        for (int i = 0; i < n && position < 1.0f; ++i)
+            samples[i] *= next (rateSetting, shape);
+    }
+
     float getPosition() const { return position; }
 
 private:
