@@ -71,44 +71,15 @@ public:
 
     double step()
     {
-        switch (state)
-        {
-            case attack:  stepAttack(); break;
-            case decay:   stepDecay(); break;
-            case release: stepRelease(); break;
-            default:      break;
-        }
-
+        advance (1);
         return level;
     }
 
-    /** The next n levels, rounded to float, as n calls of step() give them;
-        each segment runs in a loop of its own. */
-    void render (float* out, int n)
-    {
-        auto segment = [&] (int segmentState, auto stepOnce, int& i)
-        {
-            for (; i < n && state == segmentState; ++i)
-            {
-                stepOnce();
-                out[i] = (float) level;
-            }
-        };
+    /** The next n levels, rounded to float, one step each. */
+    void render (float* out, int n) { run<true> (out, n); }
 
-        for (int i = 0; i < n;)
-        {
-            switch (state)
-            {
-                case attack:  segment (attack, [this] { stepAttack(); }, i); break;
-                case decay:   segment (decay, [this] { stepDecay(); }, i); break;
-                case release: segment (release, [this] { stepRelease(); }, i); break;
-                default:
-                    // Idle and sustain hold their level.
-                    std::fill (out + i, out + n, (float) level);
-                    return;
-            }
-        }
-    }
+    /** Steps n times where the levels themselves are not wanted. */
+    void advance (int n) { run<false> (nullptr, n); }
 
     int getState() const { return state; }
     double getLevel() const { return level; }
@@ -128,34 +99,64 @@ public:
 private:
     static constexpr double minimumRatio = 1.0e-9;
 
-    void stepAttack()
+    /** Steps n times, each segment in a loop of its own until it ends, and
+        writes the levels to out when asked to. */
+    template <bool writeLevels>
+    void run (float* out, int n)
     {
-        level = attackOffset + level * attackCoefficient;
-        if (level >= 1.0)
+        for (int i = 0; i < n;)
         {
-            level = 1.0;
-            state = decay;
+            switch (state)
+            {
+                case attack:
+                    i = runSegment<writeLevels> (out, i, n, attackOffset, attackCoefficient,
+                                                 [] (double v) { return v >= 1.0; }, 1.0, decay);
+                    break;
+                case decay:
+                    i = runSegment<writeLevels> (out, i, n, decayOffset, decayCoefficient,
+                                                 [this] (double v) { return v <= sustainLevel; }, sustainLevel, sustain);
+                    break;
+                case release:
+                    i = runSegment<writeLevels> (out, i, n, releaseOffset, releaseCoefficient,
+                                                 [] (double v) { return v <= 0.0; }, 0.0, idle);
+                    break;
+                default:
+                    // Idle and sustain hold their level.
+                    if constexpr (writeLevels)
+                        std::fill (out + i, out + n, (float) level);
+                    return;
+            }
         }
     }
 
-    void stepDecay()
+    /** Steps one segment from out[i] on, until the run or the segment ends:
+        the level moves by offset + level * coefficient, and once it has
+        reached the end it stops there and the next state begins. */
+    template <bool writeLevels, typename Reached>
+    int runSegment (float* out, int i, int n, double offset, double coefficient, Reached reached,
+                    double endLevel, int nextState)
     {
-        level = decayOffset + level * decayCoefficient;
-        if (level <= sustainLevel)
-        {
-            level = sustainLevel;
-            state = sustain;
-        }
-    }
+        auto value = level;
 
-    void stepRelease()
-    {
-        level = releaseOffset + level * releaseCoefficient;
-        if (level <= 0.0)
+        for (; i < n; ++i)
         {
-            level = 0.0;
-            state = idle;
+            value = offset + value * coefficient;
+            if (reached (value))
+            {
+                value = endLevel;
+                state = nextState;
+                if constexpr (writeLevels)
+                    out[i] = (float) value;
+                ++i;
+                break;
+            }
+
+            if constexpr (writeLevels)
+                out[i] = (float) value;
         }
+
+        level = value;
+        return i;
     }
 
     void updateAttackOffset() { attackOffset = (1.0 + attackTargetRatio) * (1.0 - attackCoefficient); }

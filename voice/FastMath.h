@@ -49,13 +49,15 @@ namespace fast_math
         return (float) ((shiftedBits & 1) != 0 ? -s : s);
     }
 
-    /** sin of every angle of a run, two at a time where the processor has
-        SSE2: the same double-precision steps as sin above, so the same bits. */
-    inline void sin (const float* angles, float* out, int n)
+    /** sin (factor * value), the product in single precision, for every value
+        of a run: two at a time where the processor has SSE2, in the same
+        double-precision steps as sin above, so with the same bits. */
+    inline void sinOfMultiples (const float* values, float factor, float* out, int n)
     {
         int i = 0;
 
        #if PLIMOSYNTH_SSE2
+        const auto scale = _mm_set1_ps (factor);
         const auto inversePi = _mm_set1_pd (0.3183098861837907);
         const auto piHigh = _mm_set1_pd (3.1415926534682512);
         const auto piLow = _mm_set1_pd (1.2154201013012384e-10);
@@ -66,7 +68,8 @@ namespace fast_math
 
         for (; i + 2 <= n; i += 2)
         {
-            const auto x = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (angles + i))));
+            const auto pair = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (values + i)));
+            const auto x = _mm_cvtps_pd (_mm_mul_ps (pair, scale));
             const auto shifted = _mm_add_pd (_mm_mul_pd (x, inversePi), shift);
             const auto k = _mm_sub_pd (shifted, shift);
             const auto r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (k, piHigh)), _mm_mul_pd (k, piLow));
@@ -84,7 +87,7 @@ namespace fast_math
        #endif
 
         for (; i < n; ++i)
-            out[i] = sin (angles[i]);
+            out[i] = sin (factor * values[i]);
     }
 
     /** Adds a * gain * b to every channel from the offset on, for every
@@ -96,18 +99,37 @@ namespace fast_math
         int i = 0;
 
        #if PLIMOSYNTH_SSE2
+        // Four products at a time, each channel's samples loaded and stored once.
         const auto g = _mm_set1_pd (gain);
-        for (; i + 2 <= n; i += 2)
+        auto products = [&] (int at)
         {
-            const auto x = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (a + i))));
-            const auto y = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (b + i))));
-            const auto product = _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (x, g), y));
-
-            for (int channel = 0; channel < numChannels; ++channel)
+            auto pairOf = [at] (const float* x, int from)
             {
-                auto* samples = reinterpret_cast<__m128i*> (channels[channel] + offset + i);
-                const auto sum = _mm_add_ps (_mm_castsi128_ps (_mm_loadl_epi64 (samples)), product);
-                _mm_storel_epi64 (samples, _mm_castps_si128 (sum));
+                return _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x + at + from))));
+            };
+            const auto low = _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (pairOf (a, 0), g), pairOf (b, 0)));
+            const auto high = _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (pairOf (a, 2), g), pairOf (b, 2)));
+            return _mm_movelh_ps (low, high);
+        };
+
+        auto addTo = [] (float* samples, __m128 four) { _mm_storeu_ps (samples, _mm_add_ps (_mm_loadu_ps (samples), four)); };
+
+        if (numChannels == 2)
+        {
+            for (; i + 4 <= n; i += 4)
+            {
+                const auto four = products (i);
+                addTo (channels[0] + offset + i, four);
+                addTo (channels[1] + offset + i, four);
+            }
+        }
+        else
+        {
+            for (; i + 4 <= n; i += 4)
+            {
+                const auto four = products (i);
+                for (int channel = 0; channel < numChannels; ++channel)
+                    addTo (channels[channel] + offset + i, four);
             }
         }
        #endif

@@ -77,20 +77,28 @@ void Oscillator::render (float* out, int n)
     if (derivedValuesStale)
         updateDerivedValues();
 
+    // The filter envelope's levels are read by the tone filter and by "FM3"
+    // and "FM4"; otherwise it only has to move on.
+    const auto toneFilterRuns = filterType == rozezAruv || filterType == smoothZorpa;
+    const auto levelsWanted = toneFilterRuns || typeReadsFilterEnvelope();
+
     float envelope[maxRunLength];
-    filterEnvelope.render (envelope, n);
+    if (levelsWanted)
+        filterEnvelope.render (envelope, n);
+    else
+        filterEnvelope.advance (n);
 
     renderOscillator (out, envelope, n);
     attackRamp.apply (out, n, attackRate, attackShape);
 
-    if (filterType == rozezAruv || filterType == smoothZorpa)
+    if (toneFilterRuns)
         renderToneFilter (out, envelope, n);
 
     if (derived.bassCutActive)
         for (int i = 0; i < n; ++i)
             out[i] = bassCutStage (out[i]);
 
-    filterEnvelopeValue = envelope[n - 1];
+    filterEnvelopeValue = (float) filterEnvelope.getLevel();
 }
 
 void Oscillator::renderOscillator (float* out, const float* envelope, int n)
@@ -102,9 +110,11 @@ void Oscillator::renderOscillator (float* out, const float* envelope, int n)
         return;
     }
 
+    const auto levelsWanted = typeReadsFilterEnvelope();
     for (int i = 0; i < n; ++i)
     {
-        filterEnvelopeValue = envelope[i];
+        if (levelsWanted)
+            filterEnvelopeValue = envelope[i];
         out[i] = oscillatorSample();
         advancePhase();
     }
@@ -113,7 +123,7 @@ void Oscillator::renderOscillator (float* out, const float* envelope, int n)
 void Oscillator::renderSine (float* out, int n)
 {
     // The phases follow one another; the sines of the run then come two at a time.
-    float angles[maxRunLength];
+    float phases[maxRunLength];
     auto p = phase, t = timeAccumulator;
     const auto increment = derived.phaseIncrement, timeIncrement = derived.timeIncrement;
 
@@ -121,9 +131,10 @@ void Oscillator::renderSine (float* out, int n)
     {
         // Below a whole cycle per sample one subtraction always wraps a phase
         // that only grows, as wrapPhase does.
+       #pragma GCC unroll 4
         for (int i = 0; i < n; ++i)
         {
-            angles[i] = twoPi * p;
+            phases[i] = p;
             p = p + increment;
             p -= p >= 1.0f ? 1.0f : 0.0f;
             t = t + timeIncrement;
@@ -133,7 +144,7 @@ void Oscillator::renderSine (float* out, int n)
     {
         for (int i = 0; i < n; ++i)
         {
-            angles[i] = twoPi * p;
+            phases[i] = p;
             p = wrapPhase (p + increment);
             t = t + timeIncrement;
         }
@@ -141,7 +152,7 @@ void Oscillator::renderSine (float* out, int n)
 
     phase = p;
     timeAccumulator = t;
-    fast_math::sin (angles, out, n);
+    fast_math::sinOfMultiples (phases, twoPi, out, n);
 }
 
 void Oscillator::renderToneFilter (float* samples, const float* envelope, int n)

@@ -149,6 +149,9 @@ private:
     void renderSine (float* out, int n);
     void renderToneFilter (float* samples, const float* envelope, int n);
 
+    // "FM3" and "FM4" deepen operators with the filter envelope.
+    bool typeReadsFilterEnvelope() const { return oscType == 9 || oscType == 15; }
+
     void advancePhase()
     {
         phase = wrapPhase (phase + derived.phaseIncrement);
