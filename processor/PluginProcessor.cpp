@@ -360,17 +360,27 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     spaceModes.rewrite (spaceMode, midi);
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-    deliverVoiceSettings();
 
-    for (auto channel = firstOutput; channel < lastOutput; ++channel)
-        buffer.clear (channel, 0, numSamples);
+    // With no voice sounding and no event to start one, the voices would add
+    // only zeros, their cores stepping once each; and their settings only
+    // need writing when a parameter moved or a voice replaced one. (Nothing
+    // has written to the cleared channels since, so they need no second clear.)
+    const auto changes = parameterChanges.count();
+    const auto sounding = ! midi.isEmpty() || synth.isAnyVoiceSounding();
 
-    // With no voice sounding and no event to start one, the voices add only zeros.
-    const auto silent = midi.isEmpty() && ! synth.isAnyVoiceActive();
-    synth.renderNextBlock (buffer, midi, 0, numSamples);
+    if (sounding || changes != deliveredChanges || synth.anyVoiceSettingsOverridden())
+    {
+        deliverVoiceSettings();
+        deliveredChanges = changes;
+    }
+
+    if (sounding)
+        synth.renderNextBlock (buffer, midi, 0, numSamples);
+    else
+        synth.stepIdleVoices();
 
     midi.clear();
-    outputStage.process (buffer, raw.gain.read(), silent);
+    outputStage.process (buffer, raw.gain.read(), ! sounding);
 }
 
 void plimosynth2::deliverVoiceSettings()
@@ -401,6 +411,7 @@ void plimosynth2::deliverVoiceSettings()
     synth.setResonance (raw.resonance.read());
     synth.setBassoff (raw.bassoff.read());
     synth.setDetune (raw.detune.read());
+    synth.settingsDelivered();
 }
 
 double plimosynth2::getTailLengthSeconds() const { return 0.0; }

@@ -5,6 +5,7 @@
 #include "processor/BlockParameter.h"
 #include "processor/Edition.h"
 #include "processor/OutputStage.h"
+#include "processor/ParameterChangeCounter.h"
 #include "processor/SpaceModes.h"
 #include "voice/MySynthesiser.h"
 
@@ -97,6 +98,8 @@ private:
     void reportParameterValuesToLv2Host();
 
     RawParameters raw;
+    ParameterChangeCounter parameterChanges { *this };
+    uint32_t deliveredChanges = 0;
     OutputStage outputStage;
     int lastSpaceMode = SpaceModes::normal;
 

@@ -240,7 +240,7 @@ TEST (Voice, PitchFollowsThePlaybackRateWhileTheAmplitudeEnvelopeCounts44100Samp
         renderBlock (*released, 1000, { { 0, noteOn (69, 127) } });
         renderBlock (*released, 1, { { 0, noteOff (69) } });
         int tail = 1;
-        while (released->synth.isAnyVoiceActive() && tail < samplesPerSecond)
+        while (released->synth.isAnyVoiceSounding() && tail < samplesPerSecond)
         {
             renderBlock (*released, 1);
             ++tail;

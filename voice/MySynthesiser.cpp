@@ -186,9 +186,29 @@ MySynthesiser::MySynthesiser()
     stealCandidates.ensureStorageAllocated (32);
 }
 
-bool MySynthesiser::isAnyVoiceActive() const
+bool MySynthesiser::isAnyVoiceSounding() const
 {
-    return std::any_of (voices.begin(), voices.end(), [] (const juce::SynthesiserVoice* voice) { return voice->isVoiceActive(); });
+    return std::any_of (voices.begin(), voices.end(), [] (const juce::SynthesiserVoice* voice)
+                        { return voice->isVoiceActive() || static_cast<const MySynthesiserVoice*> (voice)->ampEnvelope.isActive(); });
+}
+
+bool MySynthesiser::anyVoiceSettingsOverridden() const
+{
+    return std::any_of (voices.begin(), voices.end(), [] (const juce::SynthesiserVoice* voice)
+                        { return static_cast<const MySynthesiserVoice*> (voice)->oscillator.settingsOverridden; });
+}
+
+void MySynthesiser::settingsDelivered()
+{
+    for (auto* voice : voices)
+        static_cast<MySynthesiserVoice*> (voice)->oscillator.settingsOverridden = false;
+}
+
+void MySynthesiser::stepIdleVoices()
+{
+    // A voice without a note renders one sample per call, at a level of zero.
+    for (auto* voice : voices)
+        static_cast<MySynthesiserVoice*> (voice)->oscillator.idleStep();
 }
 
 juce::SynthesiserVoice* MySynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int,

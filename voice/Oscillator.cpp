@@ -69,6 +69,28 @@ void Oscillator::noteStartReset (float sr)
     variSaw.reset (sr);
     dpwSaw.reset (sr);
     settingsChanged();
+    settingsOverridden = true;
+}
+
+void Oscillator::idleStep()
+{
+    // The sample of a voice without a note is multiplied by an envelope of
+    // zero, so only what the step leaves in the core matters. For "sin wave"
+    // with no filter running that is the phases, the time counter, the filter
+    // envelope and the ramp: the sine itself can be left out.
+    const auto toneFilterRuns = (filterType == rozezAruv || filterType == smoothZorpa) && (double) cutoff < 0.99;
+    if (derivedValuesStale || oscType != sineType || toneFilterRuns || derived.bassCutActive)
+    {
+        float ignored;
+        render (&ignored, 1);
+        return;
+    }
+
+    filterEnvelope.advance (1);
+    advancePhase();
+    float ignored = 0.0f;
+    attackRamp.apply (&ignored, 1, attackRate, attackShape);
+    filterEnvelopeValue = (float) filterEnvelope.getLevel();
 }
 
 
@@ -344,7 +366,10 @@ float Oscillator::pulseWave2()
 {
     // The type limits the tone cutoff for this sample, so it is always filtered.
     if (cutoff >= 0.75f)
+    {
         cutoff = 0.75f;
+        settingsOverridden = true;
+    }
 
     const auto w = std::clamp (grease, 0.2f, 0.8f);
     const auto dt = 0.15f - gravy / 10.0f;
@@ -500,7 +525,10 @@ float Oscillator::toneFilterStage (float s)
 
     // "Smooth Zorpa"
     if ((double) resonance < 0.01)
+    {
         resonance = 0.01f;
+        settingsOverridden = true;
+    }
 
     const auto c = toneCutoff();
 

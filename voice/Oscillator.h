@@ -41,6 +41,10 @@ public:
         turn, since within a run no setting, note or bend changes. */
     void render (float* out, int n);
 
+    /** Moves the core on by one sample whose value is not wanted, leaving it
+        as step() would. */
+    void idleStep();
+
     /** One mono sample of the voice. */
     float step()
     {
@@ -142,6 +146,10 @@ public:
 
     float grease = 0.001f;
     float gravy = 0.001f;
+
+    /** Set when a note start or a type's own limit replaced a setting that the
+        processor wrote, until the processor writes the settings again. */
+    bool settingsOverridden = false;
 
 private:
     void updateDerivedValues();
