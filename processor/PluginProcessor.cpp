@@ -348,8 +348,13 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     const auto firstOutput = getTotalNumInputChannels();
     const auto lastOutput = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
 
-    for (auto channel = firstOutput; channel < lastOutput; ++channel)
-        buffer.clear (channel, 0, numSamples);
+    // With every channel an output, the buffer's own clear is used: it knows
+    // when nothing has been written since the last one and skips the work.
+    if (firstOutput == 0 && lastOutput == buffer.getNumChannels())
+        buffer.clear();
+    else
+        for (auto channel = firstOutput; channel < lastOutput; ++channel)
+            buffer.clear (channel, 0, numSamples);
 
     // A key pressed in one mode and released in another would leave its note
     // hanging, so a change of mode releases every sounding note.
@@ -362,17 +367,21 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
     // With no voice sounding and no event to start one, the voices would add
-    // only zeros, their cores stepping once each; and their settings only
-    // need writing when a parameter moved or a voice replaced one. (Nothing
-    // has written to the cleared channels since, so they need no second clear.)
+    // only zeros, their cores stepping once each. Their settings then need
+    // writing only when a parameter moved, or once after sounding blocks, in
+    // which note starts and the types' own limits replace some of them.
+    // (Nothing has written to the cleared channels since, so they need no
+    // second clear.)
     const auto changes = parameterChanges.count();
     const auto sounding = ! midi.isEmpty() || synth.isAnyVoiceSounding();
 
-    if (sounding || changes != deliveredChanges || synth.anyVoiceSettingsOverridden())
+    if (sounding || soundedLastBlock || changes != deliveredChanges)
     {
         deliverVoiceSettings();
         deliveredChanges = changes;
     }
+
+    soundedLastBlock = sounding;
 
     if (sounding)
         synth.renderNextBlock (buffer, midi, 0, numSamples);
@@ -411,7 +420,6 @@ void plimosynth2::deliverVoiceSettings()
     synth.setResonance (raw.resonance.read());
     synth.setBassoff (raw.bassoff.read());
     synth.setDetune (raw.detune.read());
-    synth.settingsDelivered();
 }
 
 double plimosynth2::getTailLengthSeconds() const { return 0.0; }

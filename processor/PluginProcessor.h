@@ -100,6 +100,7 @@ private:
     RawParameters raw;
     ParameterChangeCounter parameterChanges { *this };
     uint32_t deliveredChanges = 0;
+    bool soundedLastBlock = true;
     OutputStage outputStage;
     int lastSpaceMode = SpaceModes::normal;
 

@@ -79,7 +79,11 @@ public:
     void render (float* out, int n) { run<true> (out, n); }
 
     /** Steps n times where the levels themselves are not wanted. */
-    void advance (int n) { run<false> (nullptr, n); }
+    void advance (int n)
+    {
+        if (state != idle && state != sustain)
+            run<false> (nullptr, n);
+    }
 
     int getState() const { return state; }
     double getLevel() const { return level; }

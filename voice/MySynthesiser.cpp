@@ -189,19 +189,7 @@ MySynthesiser::MySynthesiser()
 bool MySynthesiser::isAnyVoiceSounding() const
 {
     return std::any_of (voices.begin(), voices.end(), [] (const juce::SynthesiserVoice* voice)
-                        { return voice->isVoiceActive() || static_cast<const MySynthesiserVoice*> (voice)->ampEnvelope.isActive(); });
-}
-
-bool MySynthesiser::anyVoiceSettingsOverridden() const
-{
-    return std::any_of (voices.begin(), voices.end(), [] (const juce::SynthesiserVoice* voice)
-                        { return static_cast<const MySynthesiserVoice*> (voice)->oscillator.settingsOverridden; });
-}
-
-void MySynthesiser::settingsDelivered()
-{
-    for (auto* voice : voices)
-        static_cast<MySynthesiserVoice*> (voice)->oscillator.settingsOverridden = false;
+                        { return voice->getCurrentlyPlayingNote() >= 0 || static_cast<const MySynthesiserVoice*> (voice)->ampEnvelope.isActive(); });
 }
 
 void MySynthesiser::stepIdleVoices()

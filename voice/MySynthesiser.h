@@ -81,16 +81,9 @@ public:
         amplitude envelope running. */
     bool isAnyVoiceSounding() const;
 
-    /** Whether a voice's settings differ from what the processor last wrote,
-        because a note started or a type limited one. */
-    bool anyVoiceSettingsOverridden() const;
-
     /** What rendering a block without MIDI does while no voice sounds: each
         voice's core steps once and nothing is heard. */
     void stepIdleVoices();
-
-    /** The processor has written every voice's settings. */
-    void settingsDelivered();
 
     void setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters);
     void setOscType (int value);

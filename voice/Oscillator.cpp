@@ -69,7 +69,6 @@ void Oscillator::noteStartReset (float sr)
     variSaw.reset (sr);
     dpwSaw.reset (sr);
     settingsChanged();
-    settingsOverridden = true;
 }
 
 void Oscillator::idleStep()
@@ -88,8 +87,8 @@ void Oscillator::idleStep()
 
     filterEnvelope.advance (1);
     advancePhase();
-    float ignored = 0.0f;
-    attackRamp.apply (&ignored, 1, attackRate, attackShape);
+    if (attackRamp.getPosition() < 1.0f) // as apply, which stops at the end of the ramp
+        attackRamp.advance (attackRate);
     filterEnvelopeValue = (float) filterEnvelope.getLevel();
 }
 
@@ -366,10 +365,7 @@ float Oscillator::pulseWave2()
 {
     // The type limits the tone cutoff for this sample, so it is always filtered.
     if (cutoff >= 0.75f)
-    {
         cutoff = 0.75f;
-        settingsOverridden = true;
-    }
 
     const auto w = std::clamp (grease, 0.2f, 0.8f);
     const auto dt = 0.15f - gravy / 10.0f;
@@ -525,10 +521,7 @@ float Oscillator::toneFilterStage (float s)
 
     // "Smooth Zorpa"
     if ((double) resonance < 0.01)
-    {
         resonance = 0.01f;
-        settingsOverridden = true;
-    }
 
     const auto c = toneCutoff();
 

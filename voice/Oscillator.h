@@ -147,10 +147,6 @@ public:
     float grease = 0.001f;
     float gravy = 0.001f;
 
-    /** Set when a note start or a type's own limit replaced a setting that the
-        processor wrote, until the processor writes the settings again. */
-    bool settingsOverridden = false;
-
 private:
     void updateDerivedValues();
     void renderOscillator (float* out, const float* envelope, int n);

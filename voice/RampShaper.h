@@ -15,8 +15,8 @@ public:
         lastRateSetting = -1.0f;
     }
 
-    /** The factor for this sample; 1 once the ramp has run out. */
-    float next (float rateSetting, float shape)
+    /** Moves one step on, for a sample whose factor is not wanted. */
+    void advance (float rateSetting)
     {
         // The step only changes with the rate setting, so its division is
         // done once per setting rather than once per sample.
@@ -28,6 +28,12 @@ public:
         }
 
         position = position + increment;
+    }
+
+    /** The factor for this sample; 1 once the ramp has run out. */
+    float next (float rateSetting, float shape)
+    {
+        advance (rateSetting);
 
         if (position < 1.0f)
         {
