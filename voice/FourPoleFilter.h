@@ -14,6 +14,14 @@ public:
 
     float process (float x, float cutoffHz)
     {
+        process (&x, 1, cutoffHz);
+        return x;
+    }
+
+    /** A run of samples at one cutoff, in place; the stages' states stay in
+        registers over the run. */
+    void process (float* samples, int n, float cutoffHz)
+    {
         // The warped gain only changes with the cutoff, which stands still
         // whenever the filter envelope does (or does not reach the cutoff).
         if (cutoffHz != lastCutoffHz)
@@ -24,25 +32,42 @@ public:
             p = g / onePlusG;
         }
 
-        const auto s = (((p * stage1 + stage2) * p + stage3) * p + stage4) * (1.0f / onePlusG);
-        const auto p2 = p * p;
-        const auto y0 = (x - feedbackAmount * s) / (1.0f + feedbackAmount * (p2 * p2));
+        Stages stages { stage1, stage2, stage3, stage4 };
+        for (int i = 0; i < n; ++i)
+            samples[i] = step (samples[i], stages);
 
-        const auto v = ((double) y0 - (double) stage1) * (double) p;
-        const auto y1 = (float) ((double) stage1 + v);
-        stage1 = fast_math::atan ((float) (((double) stage1 + 2.0 * v) * (double) damping)) * dampingInverse;
-
-        const auto y2 = onePole (stage2, y1, p);
-        const auto y3 = onePole (stage3, y2, p);
-        onePole (stage4, y3, p);
-
-        return (float) ((1.0 + 0.45 * (double) feedbackAmount) * (double) y1);
+        stage1 = stages.s1;
+        stage2 = stages.s2;
+        stage3 = stages.s3;
+        stage4 = stages.s4;
     }
 
     float getFeedbackAmount() const { return feedbackAmount; }
 
 private:
     static constexpr double pi = 3.14159265358979323846;
+
+    struct Stages
+    {
+        float s1, s2, s3, s4;
+    };
+
+    float step (float x, Stages& stages) const
+    {
+        const auto s = (((p * stages.s1 + stages.s2) * p + stages.s3) * p + stages.s4) * (1.0f / onePlusG);
+        const auto p2 = p * p;
+        const auto y0 = (x - feedbackAmount * s) / (1.0f + feedbackAmount * (p2 * p2));
+
+        const auto v = ((double) y0 - (double) stages.s1) * (double) p;
+        const auto y1 = (float) ((double) stages.s1 + v);
+        stages.s1 = fast_math::atan ((float) (((double) stages.s1 + 2.0 * v) * (double) damping)) * dampingInverse;
+
+        const auto y2 = onePole (stages.s2, y1, p);
+        const auto y3 = onePole (stages.s3, y2, p);
+        onePole (stages.s4, y3, p);
+
+        return (float) ((1.0 + 0.45 * (double) feedbackAmount) * (double) y1);
+    }
 
     // Trapezoidal one-pole step; g / (g + 1) is passed in as p.
     static float onePole (float& stage, float input, float p)

@@ -101,7 +101,7 @@ void Oscillator::render (float* out, int n)
     // The filter envelope's levels are read by the tone filter and by "FM3"
     // and "FM4"; otherwise it only has to move on.
     const auto toneFilterRuns = filterType == rozezAruv || filterType == smoothZorpa;
-    const auto levelsWanted = toneFilterRuns || typeReadsFilterEnvelope();
+    const auto levelsWanted = (toneFilterRuns && toneCutoffFollowsEnvelope()) || typeReadsFilterEnvelope();
 
     float envelope[maxRunLength];
     if (levelsWanted)
@@ -124,20 +124,50 @@ void Oscillator::render (float* out, int n)
 
 void Oscillator::renderOscillator (float* out, const float* envelope, int n)
 {
-    // The default "sin wave" skips the dispatch over the twenty types.
-    if (oscType == sineType)
+    // Each type runs in a loop of its own: the choice is made once per run.
+    auto run = [&] (auto sample)
     {
-        renderSine (out, n);
-        return;
-    }
+        for (int i = 0; i < n; ++i)
+        {
+            out[i] = sample();
+            advancePhase();
+        }
+    };
 
-    const auto levelsWanted = typeReadsFilterEnvelope();
-    for (int i = 0; i < n; ++i)
+    // "FM3" and "FM4" read the filter envelope's level of each sample.
+    auto runWithEnvelope = [&] (auto sample)
     {
-        if (levelsWanted)
+        for (int i = 0; i < n; ++i)
+        {
             filterEnvelopeValue = envelope[i];
-        out[i] = oscillatorSample();
-        advancePhase();
+            out[i] = sample();
+            advancePhase();
+        }
+    };
+
+    switch (oscType)
+    {
+        case 0:  run ([this] { return fm1(); }); break;
+        case 1:  run ([this] { return pulseWave(); }); break;
+        case 2:  run ([this] { return fm2(); }); break;
+        case 3:  run ([this] { return sawtooth(); }); break;
+        case 4:  run ([this] { return fixedPulse(); }); break;
+        case 5:  run ([this] { return pulseUp(); }); break;
+        case 6:  run ([this] { return twoOpVersion2(); }); break;
+        case 7:  run ([this] { return tanOfSin(); }); break;
+        case 8:  run ([this] { return pulseWave2(); }); break;
+        case 9:  runWithEnvelope ([this] { return fm3(); }); break;
+        case 10: run ([this] { return variOsc(); }); break;
+        case 11: run ([this] { return variSawType(); }); break;
+        case 12: run ([this] { return sinWithFeedback(); }); break;
+        case 13: run ([this] { return saw2(); }); break;
+        case sineType: renderSine (out, n); break; // skips the per-sample loop of the others
+        case 15: runWithEnvelope ([this] { return fm4(); }); break;
+        case 16: run ([this] { return fm5(); }); break;
+        case 17: run ([this] { return organ(); }); break;
+        case 18: run ([this] { return twoSineFm (7.0f, 1.2f, 0.7f); }); break;
+        case 19: run ([this] { return twoSineFm (8.0f, 1.3f, 0.8f); }); break;
+        default: run ([] { return 0.0f; }); break;
     }
 }
 
@@ -178,13 +208,37 @@ void Oscillator::renderSine (float* out, int n)
 
 void Oscillator::renderToneFilter (float* samples, const float* envelope, int n)
 {
+    // Only "Pulse Wave 2" moves the cutoff, before the run's first sample and
+    // to where it then stays, so one check holds for the whole run.
+    if ((double) cutoff >= 0.99)
+        return;
+
+    const auto followsEnvelope = toneCutoffFollowsEnvelope();
+
+    if (filterType == rozezAruv)
+    {
+        toneFilter.setResonance (resonance);
+
+        if (! followsEnvelope)
+        {
+            toneFilter.process (samples, n, toneCutoff());
+            return;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            filterEnvelopeValue = envelope[i];
+            samples[i] = toneFilter.process (samples[i], toneCutoff());
+        }
+
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
-        if ((double) cutoff >= 0.99)
-            continue;
-
-        filterEnvelopeValue = envelope[i];
-        samples[i] = toneFilterStage (samples[i]);
+        if (followsEnvelope)
+            filterEnvelopeValue = envelope[i];
+        samples[i] = smoothZorpaStage (samples[i]);
     }
 }
 
@@ -228,35 +282,6 @@ void Oscillator::updateShapeAmounts()
     grease = atLeastMinimumShape ((greaseVelocity * v * mod + mod + n * greaseKeyboard / 127.0f) / 3.0f);
     gravy = atLeastMinimumShape ((gravyVelocity * v * mod + sharp + n * gravyKeyboard / 127.0f) / 3.0f);
 }
-
-float Oscillator::oscillatorSample()
-{
-    switch (oscType)
-    {
-        case 0:  return fm1();
-        case 1:  return pulseWave();
-        case 2:  return fm2();
-        case 3:  return sawtooth();
-        case 4:  return fixedPulse();
-        case 5:  return pulseUp();
-        case 6:  return twoOpVersion2();
-        case 7:  return tanOfSin();
-        case 8:  return pulseWave2();
-        case 9:  return fm3();
-        case 10: return variOsc();
-        case 11: return variSawType();
-        case 12: return sinWithFeedback();
-        case 13: return saw2();
-        case sineType: return sinWave();
-        case 15: return fm4();
-        case 16: return fm5();
-        case 17: return organ();
-        case 18: return twoSineFm (7.0f, 1.2f, 0.7f);
-        case 19: return twoSineFm (8.0f, 1.3f, 0.8f);
-        default: return 0.0f;
-    }
-}
-
 
 void Oscillator::updateOperatorValues()
 {
@@ -511,15 +536,8 @@ float Oscillator::toneCutoff() const
     return c * toneCutoffScale;
 }
 
-float Oscillator::toneFilterStage (float s)
+float Oscillator::smoothZorpaStage (float s)
 {
-    if (filterType == rozezAruv)
-    {
-        toneFilter.setResonance (resonance);
-        return toneFilter.process (s, toneCutoff());
-    }
-
-    // "Smooth Zorpa"
     if ((double) resonance < 0.01)
         resonance = 0.01f;
 

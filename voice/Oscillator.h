@@ -156,6 +156,10 @@ private:
     // "FM3" and "FM4" deepen operators with the filter envelope.
     bool typeReadsFilterEnvelope() const { return oscType == 9 || oscType == 15; }
 
+
+    // With both depths at 0 the envelope's terms of the tone cutoff are 0.
+    bool toneCutoffFollowsEnvelope() const { return filtAmount != 0.0f || filtVelocity != 0.0f; }
+
     void advancePhase()
     {
         phase = wrapPhase (phase + derived.phaseIncrement);
@@ -164,7 +168,6 @@ private:
 
     void configureFilterEnvelope();
     void updateShapeAmounts();
-    float oscillatorSample();
     // Brings a phase back into 0..1. One subtraction covers every increment
     // below a whole cycle; larger ones (only at the top of the pitch and
     // detune ranges) drop the whole cycles instead of letting the phase grow.
@@ -181,7 +184,7 @@ private:
         return y;
     }
 
-    float toneFilterStage (float s);
+    float smoothZorpaStage (float s);
     float bassCutStage (float s);
 
     float fm1();
