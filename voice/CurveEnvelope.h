@@ -76,13 +76,22 @@ public:
     }
 
     /** The next n levels, rounded to float, one step each. */
-    void render (float* out, int n) { run<true> (out, n); }
+    void render (float* out, int n) { run<true> (out, n, [] (int) {}); }
 
     /** Steps n times where the levels themselves are not wanted. */
     void advance (int n)
     {
         if (state != idle && state != sustain)
-            run<false> (nullptr, n);
+            run<false> (nullptr, n, [] (int) {});
+    }
+
+    /** Steps n times where the levels are not wanted, calling alongside (i)
+        at each step: other work of the same samples then overlaps the
+        envelope's chain of multiplications and additions. */
+    template <typename Alongside>
+    void advance (int n, Alongside&& alongside)
+    {
+        run<false> (nullptr, n, alongside);
     }
 
     int getState() const { return state; }
@@ -105,8 +114,8 @@ private:
 
     /** Steps n times, each segment in a loop of its own until it ends, and
         writes the levels to out when asked to. */
-    template <bool writeLevels>
-    void run (float* out, int n)
+    template <bool writeLevels, typename Alongside>
+    void run (float* out, int n, Alongside&& alongside)
     {
         for (int i = 0; i < n;)
         {
@@ -114,20 +123,23 @@ private:
             {
                 case attack:
                     i = runSegment<writeLevels> (out, i, n, attackOffset, attackCoefficient,
-                                                 [] (double v) { return v >= 1.0; }, 1.0, decay);
+                                                 [] (double v) { return v >= 1.0; }, 1.0, decay, alongside);
                     break;
                 case decay:
                     i = runSegment<writeLevels> (out, i, n, decayOffset, decayCoefficient,
-                                                 [this] (double v) { return v <= sustainLevel; }, sustainLevel, sustain);
+                                                 [this] (double v) { return v <= sustainLevel; }, sustainLevel, sustain,
+                                                 alongside);
                     break;
                 case release:
                     i = runSegment<writeLevels> (out, i, n, releaseOffset, releaseCoefficient,
-                                                 [] (double v) { return v <= 0.0; }, 0.0, idle);
+                                                 [] (double v) { return v <= 0.0; }, 0.0, idle, alongside);
                     break;
                 default:
                     // Idle and sustain hold their level.
                     if constexpr (writeLevels)
                         std::fill (out + i, out + n, (float) level);
+                    for (; i < n; ++i)
+                        alongside (i);
                     return;
             }
         }
@@ -136,14 +148,15 @@ private:
     /** Steps one segment from out[i] on, until the run or the segment ends:
         the level moves by offset + level * coefficient, and once it has
         reached the end it stops there and the next state begins. */
-    template <bool writeLevels, typename Reached>
+    template <bool writeLevels, typename Reached, typename Alongside>
     int runSegment (float* out, int i, int n, double offset, double coefficient, Reached reached,
-                    double endLevel, int nextState)
+                    double endLevel, int nextState, Alongside&& alongside)
     {
         auto value = level;
 
         for (; i < n; ++i)
         {
+            alongside (i);
             value = offset + value * coefficient;
             if (reached (value))
             {

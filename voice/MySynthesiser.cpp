@@ -121,8 +121,12 @@ void MySynthesiserVoice::renderAmpEnvelope (float* out, int n)
     out[0] = ampEnvelope.getNextSample();
     if (out[0] != ampEnvelope.getParameters().sustain)
     {
+        // Stepped as a local copy, whose level can stay in a register: the
+        // samples written cannot be the envelope's own.
+        auto envelope = ampEnvelope;
         for (int i = 1; i < n; ++i)
-            out[i] = ampEnvelope.getNextSample();
+            out[i] = envelope.getNextSample();
+        ampEnvelope = envelope;
         return;
     }
 

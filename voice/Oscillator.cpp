@@ -105,11 +105,20 @@ void Oscillator::render (float* out, int n)
 
     float envelope[maxRunLength];
     if (levelsWanted)
+    {
         filterEnvelope.render (envelope, n);
+        renderOscillator (out, envelope, n);
+    }
+    else if (oscType == sineType)
+    {
+        renderSine (out, n);
+    }
     else
+    {
         filterEnvelope.advance (n);
+        renderOscillator (out, envelope, n);
+    }
 
-    renderOscillator (out, envelope, n);
     attackRamp.apply (out, n, attackRate, attackShape);
 
     if (toneFilterRuns)
@@ -161,7 +170,7 @@ void Oscillator::renderOscillator (float* out, const float* envelope, int n)
         case 11: run ([this] { return variSawType(); }); break;
         case 12: run ([this] { return sinWithFeedback(); }); break;
         case 13: run ([this] { return saw2(); }); break;
-        case sineType: renderSine (out, n); break; // skips the per-sample loop of the others
+        case sineType: renderSine (out, n); break;
         case 15: runWithEnvelope ([this] { return fm4(); }); break;
         case 16: run ([this] { return fm5(); }); break;
         case 17: run ([this] { return organ(); }); break;
@@ -173,7 +182,9 @@ void Oscillator::renderOscillator (float* out, const float* envelope, int n)
 
 void Oscillator::renderSine (float* out, int n)
 {
-    // The phases follow one another; the sines of the run then come two at a time.
+    // The phases follow one another, alongside the filter envelope's steps
+    // (whose levels the sine does not read); the sines of the run then come
+    // two at a time.
     float phases[maxRunLength];
     auto p = phase, t = timeAccumulator;
     const auto increment = derived.phaseIncrement, timeIncrement = derived.timeIncrement;
@@ -182,23 +193,22 @@ void Oscillator::renderSine (float* out, int n)
     {
         // Below a whole cycle per sample one subtraction always wraps a phase
         // that only grows, as wrapPhase does.
-       #pragma GCC unroll 4
-        for (int i = 0; i < n; ++i)
+        filterEnvelope.advance (n, [&] (int i)
         {
             phases[i] = p;
             p = p + increment;
             p -= p >= 1.0f ? 1.0f : 0.0f;
             t = t + timeIncrement;
-        }
+        });
     }
     else
     {
-        for (int i = 0; i < n; ++i)
+        filterEnvelope.advance (n, [&] (int i)
         {
             phases[i] = p;
             p = wrapPhase (p + increment);
             t = t + timeIncrement;
-        }
+        });
     }
 
     phase = p;
