@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 
 namespace
 {
@@ -95,4 +96,51 @@ TEST (FastMath, HyperbolicTangentStaysWithinTwoUlpsOfTheStandardOne)
     EXPECT_EQ (fast_math::tanh (INFINITY), 1.0f);
     EXPECT_EQ (fast_math::tanh (-INFINITY), -1.0f);
     EXPECT_TRUE (std::isnan (fast_math::tanh (NAN)));
+}
+
+TEST (FastMath, TheRunKernelsGiveTheBitsOfTheSingleSampleFunctionsOnEveryPath)
+{
+    // Phases, gains and envelope levels as a voice has them, odd lengths included.
+    constexpr int n = 61;
+    float phases[n], core[n], envelope[n];
+    for (int i = 0; i < n; ++i)
+    {
+        phases[i] = (float) std::fmod (0.0137 * i * i + 0.31 * i, 1.0);
+        core[i] = (float) std::sin (0.7 * i) * 0.9f;
+        envelope[i] = 1.0f - (float) i / n;
+    }
+
+    float expectedSines[n], expectedMix[2][n];
+    for (int i = 0; i < n; ++i)
+    {
+        expectedSines[i] = fast_math::sin (6.2831855f * phases[i]);
+        expectedMix[0][i] = expectedMix[1][i] = 0.25f + (float) ((double) core[i] * 0.1275 * (double) envelope[i]);
+    }
+
+    auto check = [&] (const char* path, auto sines, auto mix)
+    {
+        float out[n], left[n], right[n];
+        std::fill (left, left + n, 0.25f);
+        std::fill (right, right + n, 0.25f);
+        float* channels[] { left, right };
+
+        sines (phases, 6.2831855f, out, n);
+        mix (channels, 2, 0, core, 0.1275, envelope, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_EQ (out[i], expectedSines[i]) << path << " sine " << i;
+            EXPECT_EQ (left[i], expectedMix[0][i]) << path << " mix " << i;
+            EXPECT_EQ (right[i], expectedMix[1][i]) << path << " mix " << i;
+        }
+    };
+
+    check ("baseline", fast_math::sinOfMultiplesBaseline, fast_math::addProductsBaseline);
+
+   #if PLIMOSYNTH_AVX2
+    if (__builtin_cpu_supports ("avx2"))
+        check ("AVX2", fast_math::sinOfMultiplesAvx2, fast_math::addProductsAvx2);
+    else
+        std::cout << "This processor has no AVX2: only the baseline path was checked" << std::endl;
+   #endif
 }

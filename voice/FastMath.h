@@ -9,6 +9,12 @@
  #define PLIMOSYNTH_SSE2 1
 #endif
 
+// On x86 with GCC or Clang the run kernels also come in an AVX2 form,
+// chosen at run time (FastMathWide.cpp).
+#if PLIMOSYNTH_SSE2 && (defined(__GNUC__) || defined(__clang__))
+ #define PLIMOSYNTH_AVX2 1
+#endif
+
 /** Sine, arctangent and hyperbolic tangent of single-precision arguments,
     inlined for the per-sample path. Both work in double precision internally, so the float
     result is within a unit in the last place of the standard functions over
@@ -49,10 +55,20 @@ namespace fast_math
         return (float) ((shiftedBits & 1) != 0 ? -s : s);
     }
 
+   #if PLIMOSYNTH_AVX2
+    /** Whether the run kernels use AVX2: the processor has it, and the
+        environment variable PLIMOSYNTH_BASELINE_ONLY is not set. */
+    extern const bool avx2InUse;
+
+    void sinOfMultiplesAvx2 (const float* values, float factor, float* out, int n);
+    void addProductsAvx2 (float* const* channels, int numChannels, int offset,
+                          const float* a, double gain, const float* b, int n);
+   #endif
+
     /** sin (factor * value), the product in single precision, for every value
         of a run: two at a time where the processor has SSE2, in the same
         double-precision steps as sin above, so with the same bits. */
-    inline void sinOfMultiples (const float* values, float factor, float* out, int n)
+    inline void sinOfMultiplesBaseline (const float* values, float factor, float* out, int n)
     {
         int i = 0;
 
@@ -93,8 +109,8 @@ namespace fast_math
     /** Adds a * gain * b to every channel from the offset on, for every
         sample of a run, each product in double precision and then rounded, as
         the float (float) ((double) a * gain * (double) b) would be. */
-    inline void addProducts (float* const* channels, int numChannels, int offset,
-                             const float* a, double gain, const float* b, int n)
+    inline void addProductsBaseline (float* const* channels, int numChannels, int offset,
+                                     const float* a, double gain, const float* b, int n)
     {
         int i = 0;
 
@@ -140,6 +156,27 @@ namespace fast_math
             for (int channel = 0; channel < numChannels; ++channel)
                 channels[channel][offset + i] += product;
         }
+    }
+
+    /** sinOfMultiplesBaseline, four at a time where AVX2 is in use: the same bits. */
+    inline void sinOfMultiples (const float* values, float factor, float* out, int n)
+    {
+       #if PLIMOSYNTH_AVX2
+        if (avx2InUse)
+            return sinOfMultiplesAvx2 (values, factor, out, n);
+       #endif
+        sinOfMultiplesBaseline (values, factor, out, n);
+    }
+
+    /** addProductsBaseline, with AVX2 where it is in use: the same bits. */
+    inline void addProducts (float* const* channels, int numChannels, int offset,
+                             const float* a, double gain, const float* b, int n)
+    {
+       #if PLIMOSYNTH_AVX2
+        if (avx2InUse)
+            return addProductsAvx2 (channels, numChannels, offset, a, gain, b, n);
+       #endif
+        addProductsBaseline (channels, numChannels, offset, a, gain, b, n);
     }
 
     inline float atan (float x)
