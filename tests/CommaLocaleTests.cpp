@@ -10,13 +10,6 @@ using namespace test_helpers;
 
 namespace
 {
-    juce::MemoryBlock stateOf (plimosynth2& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
     struct Texts
     {
         std::vector<juce::String> shown;

@@ -6,13 +6,6 @@ using namespace test_helpers;
 
 namespace
 {
-    juce::MemoryBlock stateOf (plimosynth2& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
     juce::String xmlTextOf (const juce::MemoryBlock& blob)
     {
         return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);

@@ -67,6 +67,13 @@ namespace test_helpers
         return values;
     }
 
+    inline juce::MemoryBlock stateOf (plimosynth2& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
     inline juce::MidiMessage noteOn (int note, int velocity = 100, int channel = 1)
     {
         return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);

@@ -29,28 +29,31 @@ namespace fast_math
         return (x + shift) - shift;
     }
 
-    inline float sin (float x)
+    /** The sine's steps, shared by the single-sample and the run forms: the
+        whole half turns k come off in two parts, the first exact for
+        |k| < 2^20, so the remainder keeps its precision even next to a zero
+        crossing: sin (x) = (-1)^k sin (r), |r| <= pi/2; then an odd polynomial
+        on |r| <= pi/2 (Chebyshev fit, error 2e-11). */
+    namespace sine
     {
-        // Whole half turns k come off in two parts, the first exact for
-        // |k| < 2^20, so the remainder keeps its precision even next to a
-        // zero crossing: sin (x) = (-1)^k sin (r), |r| <= pi/2.
         constexpr double inversePi = 0.3183098861837907;
         constexpr double piHigh = 3.1415926534682512;
         constexpr double piLow = 1.2154201013012384e-10;
-        constexpr double shift = 6755399441055744.0;
+        constexpr double shift = 6755399441055744.0; // after adding it, the lowest mantissa bit is k's lowest bit
+        constexpr double c5 = -2.3889217773452805805e-8, c4 = 2.7525269812298849002e-6, c3 = -0.000198408611793195517,
+                         c2 = 0.0083333309742075828373, c1 = -0.16666666616815566616, c0 = 0.99999999998291910728;
+    }
 
-        // After adding 1.5 * 2^52 the lowest mantissa bit is k's lowest bit.
-        const auto shifted = (double) x * inversePi + shift;
+    inline float sin (float x)
+    {
+        const auto shifted = (double) x * sine::inversePi + sine::shift;
         uint64_t shiftedBits;
         std::memcpy (&shiftedBits, &shifted, sizeof shiftedBits);
-        const auto k = shifted - shift;
-        const auto r = ((double) x - k * piHigh) - k * piLow;
+        const auto k = shifted - sine::shift;
+        const auto r = ((double) x - k * sine::piHigh) - k * sine::piLow;
 
-        // Odd polynomial on |r| <= pi/2 (Chebyshev fit, error 2e-11).
         const auto u = r * r;
-        const auto p = ((((-2.3889217773452805805e-8 * u + 2.7525269812298849002e-6) * u
-                          - 0.000198408611793195517) * u + 0.0083333309742075828373) * u
-                        - 0.16666666616815566616) * u + 0.99999999998291910728;
+        const auto p = ((((sine::c5 * u + sine::c4) * u + sine::c3) * u + sine::c2) * u + sine::c1) * u + sine::c0;
         const auto s = r * p;
         return (float) ((shiftedBits & 1) != 0 ? -s : s);
     }
@@ -74,13 +77,10 @@ namespace fast_math
 
        #if PLIMOSYNTH_SSE2
         const auto scale = _mm_set1_ps (factor);
-        const auto inversePi = _mm_set1_pd (0.3183098861837907);
-        const auto piHigh = _mm_set1_pd (3.1415926534682512);
-        const auto piLow = _mm_set1_pd (1.2154201013012384e-10);
-        const auto shift = _mm_set1_pd (6755399441055744.0);
-        const auto c5 = _mm_set1_pd (-2.3889217773452805805e-8), c4 = _mm_set1_pd (2.7525269812298849002e-6);
-        const auto c3 = _mm_set1_pd (-0.000198408611793195517), c2 = _mm_set1_pd (0.0083333309742075828373);
-        const auto c1 = _mm_set1_pd (-0.16666666616815566616), c0 = _mm_set1_pd (0.99999999998291910728);
+        const auto inversePi = _mm_set1_pd (sine::inversePi), piHigh = _mm_set1_pd (sine::piHigh);
+        const auto piLow = _mm_set1_pd (sine::piLow), shift = _mm_set1_pd (sine::shift);
+        const auto c5 = _mm_set1_pd (sine::c5), c4 = _mm_set1_pd (sine::c4), c3 = _mm_set1_pd (sine::c3);
+        const auto c2 = _mm_set1_pd (sine::c2), c1 = _mm_set1_pd (sine::c1), c0 = _mm_set1_pd (sine::c0);
 
         for (; i + 2 <= n; i += 2)
         {

@@ -17,13 +17,10 @@ namespace fast_math
     void sinOfMultiplesAvx2 (const float* values, float factor, float* out, int n)
     {
         const auto scale = _mm_set1_ps (factor);
-        const auto inversePi = _mm256_set1_pd (0.3183098861837907);
-        const auto piHigh = _mm256_set1_pd (3.1415926534682512);
-        const auto piLow = _mm256_set1_pd (1.2154201013012384e-10);
-        const auto shift = _mm256_set1_pd (6755399441055744.0);
-        const auto c5 = _mm256_set1_pd (-2.3889217773452805805e-8), c4 = _mm256_set1_pd (2.7525269812298849002e-6);
-        const auto c3 = _mm256_set1_pd (-0.000198408611793195517), c2 = _mm256_set1_pd (0.0083333309742075828373);
-        const auto c1 = _mm256_set1_pd (-0.16666666616815566616), c0 = _mm256_set1_pd (0.99999999998291910728);
+        const auto inversePi = _mm256_set1_pd (sine::inversePi), piHigh = _mm256_set1_pd (sine::piHigh);
+        const auto piLow = _mm256_set1_pd (sine::piLow), shift = _mm256_set1_pd (sine::shift);
+        const auto c5 = _mm256_set1_pd (sine::c5), c4 = _mm256_set1_pd (sine::c4), c3 = _mm256_set1_pd (sine::c3);
+        const auto c2 = _mm256_set1_pd (sine::c2), c1 = _mm256_set1_pd (sine::c1), c0 = _mm256_set1_pd (sine::c0);
 
         int i = 0;
         for (; i + 4 <= n; i += 4)
