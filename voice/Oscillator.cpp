@@ -77,7 +77,7 @@ void Oscillator::idleStep()
     // zero, so only what the step leaves in the core matters. For "sin wave"
     // with no filter running that is the phases, the time counter, the filter
     // envelope and the ramp: the sine itself can be left out.
-    const auto toneFilterRuns = (filterType == rozezAruv || filterType == smoothZorpa) && (double) cutoff < 0.99;
+    const auto toneFilterRuns = hasToneFilter() && (double) cutoff < 0.99;
     if (derivedValuesStale || oscType != sineType || toneFilterRuns || derived.bassCutActive)
     {
         float ignored;
@@ -87,11 +87,9 @@ void Oscillator::idleStep()
 
     filterEnvelope.advance (1);
     advancePhase();
-    if (attackRamp.getPosition() < 1.0f) // as apply, which stops at the end of the ramp
-        attackRamp.advance (attackRate);
+    attackRamp.advance (attackRate);
     filterEnvelopeValue = (float) filterEnvelope.getLevel();
 }
-
 
 void Oscillator::render (float* out, int n)
 {
@@ -100,8 +98,7 @@ void Oscillator::render (float* out, int n)
 
     // The filter envelope's levels are read by the tone filter and by "FM3"
     // and "FM4"; otherwise it only has to move on.
-    const auto toneFilterRuns = filterType == rozezAruv || filterType == smoothZorpa;
-    const auto levelsWanted = (toneFilterRuns && toneCutoffFollowsEnvelope()) || typeReadsFilterEnvelope();
+    const auto levelsWanted = (hasToneFilter() && toneCutoffFollowsEnvelope()) || typeReadsFilterEnvelope();
 
     float envelope[maxRunLength];
     if (levelsWanted)
@@ -121,7 +118,7 @@ void Oscillator::render (float* out, int n)
 
     attackRamp.apply (out, n, attackRate, attackShape);
 
-    if (toneFilterRuns)
+    if (hasToneFilter())
         renderToneFilter (out, envelope, n);
 
     if (derived.bassCutActive)

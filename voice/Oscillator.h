@@ -156,6 +156,7 @@ private:
     // "FM3" and "FM4" deepen operators with the filter envelope.
     bool typeReadsFilterEnvelope() const { return oscType == 9 || oscType == 15; }
 
+    bool hasToneFilter() const { return filterType == rozezAruv || filterType == smoothZorpa; }
 
     // With both depths at 0 the envelope's terms of the tone cutoff are 0.
     bool toneCutoffFollowsEnvelope() const { return filtAmount != 0.0f || filtVelocity != 0.0f; }

@@ -15,9 +15,13 @@ public:
         lastRateSetting = -1.0f;
     }
 
-    /** Moves one step on, for a sample whose factor is not wanted. */
+    /** Moves one step on, for a sample whose factor is not wanted. Once the
+        ramp has run out it stays where it is. */
     void advance (float rateSetting)
     {
+        if (position >= 1.0f)
+            return;
+
         // The step only changes with the rate setting, so its division is
         // done once per setting rather than once per sample.
         if (rateSetting != lastRateSetting)
@@ -48,7 +52,6 @@ public:
         out every factor is 1, so the rest of the run is left as it is. */
     void apply (float* samples, int n, float rateSetting, float shape)
     {
-        // The position never falls, so once it reaches 1 it stays there.
         for (int i = 0; i < n && position < 1.0f; ++i)
             samples[i] *= next (rateSetting, shape);
     }
