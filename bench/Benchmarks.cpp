@@ -2,7 +2,7 @@
 // frame. Run directly for nanoseconds; scripts/bench-instructions runs the
 // same benchmarks under callgrind for instruction counts.
 
-#include "processor/PluginProcessor.h"
+#include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,19 +59,19 @@ namespace
 
     void BM_ToneFilter (benchmark::State& state)
     {
-        auto core = soundingCore (Oscillator::sineType, (int) state.range (0), 0.0f);
+        auto core = soundingCore ((int) WaveType::sinWave, (int) state.range (0), 0.0f);
         runCore (state, core);
     }
 
     void BM_BassCut (benchmark::State& state)
     {
-        auto core = soundingCore (Oscillator::sineType, 2, 0.5f);
+        auto core = soundingCore ((int) WaveType::sinWave, 2, 0.5f);
         runCore (state, core);
     }
 
     void BM_CoreDefaultSound (benchmark::State& state)
     {
-        auto core = soundingCore (Oscillator::sineType, 2, 0.0f);
+        auto core = soundingCore ((int) WaveType::sinWave, 2, 0.0f);
         runCore (state, core);
     }
 

@@ -3,7 +3,7 @@
 // a processBlock that does nothing. What the wrapper itself costs per frame
 // is what no work in the synth can take away.
 
-#include "processor/PluginProcessor.h"
+#include "PluginProcessor.h"
 
 namespace
 {

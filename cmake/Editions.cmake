@@ -1,6 +1,7 @@
 # One edition of the synth: its Standalone, VST3 and LV2 from the shared core.
 # Everything that differs between editions lives in processor/Edition.cpp;
-# the plugin target only says which edition its factory builds.
+# the plugin target only says which edition its entry point
+# (editor/PluginFactory.cpp) builds.
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(default_formats Standalone VST3 LV2)
@@ -39,14 +40,14 @@ function(plimosynth_add_edition name)
         VST3_CATEGORIES Instrument Synth
         LV2URI "${PLIMOSYNTH_WEBSITE}/plugins/${name}")
 
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/processor/PluginFactory.cpp)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/editor/PluginFactory.cpp)
 
     # Debian's JUCE ignores LV2URI, so the URI is given to the LV2 wrapper here.
     target_compile_definitions(${name} PUBLIC
         PLIMOSYNTH_EDITION=${name}
         JucePlugin_LV2URI="${PLIMOSYNTH_WEBSITE}/plugins/${name}")
 
-    target_link_libraries(${name} PRIVATE plimosynth_core)
+    target_link_libraries(${name} PRIVATE plimosynth_editor)
 
     if(WIN32 AND TARGET ${name}_Standalone)
         plimosynth_add_windows_icon(${name})

@@ -30,3 +30,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT PLIMOSYNTH_SANITIZE)
                         $<$<CONFIG:Release,RelWithDebInfo>:-D_FORTIFY_SOURCE=2>)
     add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()
+
+# Hidden symbols cannot be interposed, so the compiler may inline across the
+# synth's own code even in the position-independent plugin builds.
+function(plimosynth_hide_symbols target)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN TRUE)
+endfunction()

@@ -1,17 +1,10 @@
-#include "editor/PluginEditor.h"
+#include "PluginEditor.h"
 
-#include "processor/PluginProcessor.h"
+#include "PluginProcessor.h"
 #include "BinaryData.h"
 
 namespace
 {
-    const juce::StringArray waveTypeItems { "FM 1", "Pulse Wave", "FM 2", "Sawtooth", "Fixed Pulse",
-                                            "Pulse Up", "2 OP version2", "Tan of Sin", "Pulse Wave 2", "FM3",
-                                            "Vari Osc", "Vari Saw", "Sin w Feedbk", "Saw 2", "sin wave",
-                                            "FM4", "FM5", "organ", "FM6", "fM7" };
-    const juce::StringArray filterTypeItems { "Rozez Aruv", "Smooth Zorpa", "none" };
-    const juce::StringArray spaceItems { "Normal", "PlimoSpace", "SpicySpace", "QuixSpace", "5thBelow" };
-
     const juce::Colour backgroundGrey { 0xff333333 };
 
     // An 80 x 100 box centred in the cell: label on top, control below.
@@ -33,6 +26,11 @@ namespace
         group.label.setBounds (box.getX(), box.getY(), 80, 25);
         group.comboBox.setBounds (box.getX() - 45, box.getY() + 20, 170, 30);
     }
+}
+
+juce::AudioProcessorEditor* plimosynth2AudioProcessorEditor::createFor (plimosynth2& processor)
+{
+    return new plimosynth2AudioProcessorEditor (processor, processor.apvts);
 }
 
 plimosynth2AudioProcessorEditor::plimosynth2AudioProcessorEditor (plimosynth2& owner,
@@ -60,9 +58,9 @@ plimosynth2AudioProcessorEditor::plimosynth2AudioProcessorEditor (plimosynth2& o
     setUpSlider (sustain, "Sustain", "sustain");
     setUpSlider (release, "Release", "release");
     setUpSlider (detune, "Detune", "detune");
-    setUpComboBox (type, "Wave Type", "type", waveTypeItems, false);
-    setUpComboBox (filterType, "Filter Type", "filterType", filterTypeItems, true);
-    setUpComboBox (space, "Hyperspace", "space", spaceItems, false);
+    setUpComboBox (type, "Wave Type", "type", false);
+    setUpComboBox (filterType, "Filter Type", "filterType", true);
+    setUpComboBox (space, "Hyperspace", "space", false);
     setUpSlider (sharp, "Osc Gravy", "sharp");
     setUpSlider (mod, "Osc Grease", "mod");
     setUpSlider (greaseMod, "grease mod", "greaseMod");
@@ -123,13 +121,13 @@ void plimosynth2AudioProcessorEditor::setUpSlider (SliderGroup& group, const cha
 }
 
 void plimosynth2AudioProcessorEditor::setUpComboBox (ComboGroup& group, const char* labelText, const char* parameterId,
-                                                     const juce::StringArray& items, bool comboBoxFirst)
+                                                     bool comboBoxFirst)
 {
     if (! comboBoxFirst)
         setUpLabel (group.label, labelText);
 
     group.comboBox.setLookAndFeel (&lookAndFeel);
-    group.comboBox.addItemList (items, 1);
+    group.comboBox.addItemList (itemNamesOf (parameterId), 1);
     group.comboBox.setSelectedId (1, juce::sendNotificationAsync);
     addAndMakeVisible (group.comboBox);
 

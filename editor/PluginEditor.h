@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
-#include "editor/PlimoLookAndFeel.h"
+#include "PlimoLookAndFeel.h"
 
 class plimosynth2;
 
@@ -13,6 +13,9 @@ class plimosynth2AudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     plimosynth2AudioProcessorEditor (plimosynth2& owner, juce::AudioProcessorValueTreeState& tree);
+
+    /** The processor's editor factory: a new editor on the processor and its parameters. */
+    static juce::AudioProcessorEditor* createFor (plimosynth2& processor);
     ~plimosynth2AudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -52,8 +55,7 @@ public:
 
 private:
     void setUpSlider (SliderGroup& group, const char* labelText, const char* parameterId);
-    void setUpComboBox (ComboGroup& group, const char* labelText, const char* parameterId,
-                        const juce::StringArray& items, bool comboBoxFirst);
+    void setUpComboBox (ComboGroup& group, const char* labelText, const char* parameterId, bool comboBoxFirst);
     void setUpLabel (juce::Label& label, const char* text);
     void forEachControl (const std::function<void (juce::Component&)>& visit);
 

@@ -2,7 +2,7 @@
 // every event at a sample position it was given, and add at most two
 // messages per incoming event.
 
-#include "processor/SpaceModes.h"
+#include "SpaceModes.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the state restore: it must never crash, and no
 // parameter may leave its range or become non-finite.
 
-#include "processor/PluginProcessor.h"
+#include "PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

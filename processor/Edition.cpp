@@ -1,4 +1,4 @@
-#include "processor/Edition.h"
+#include "Edition.h"
 
 const Edition Edition::plimosynth55 { "plimosynth55", "1.0.0", 1.0f };
 const Edition Edition::plimosynth10 { "plimosynth10", "2.0", 0.05f };

@@ -1,4 +1,4 @@
-#include "processor/NumberText.h"
+#include "NumberText.h"
 
 #include <algorithm>
 #include <charconv>

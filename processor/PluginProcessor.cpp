@@ -1,7 +1,6 @@
-#include "processor/PluginProcessor.h"
+#include "PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
-#include "processor/NumberText.h"
+#include "NumberText.h"
 
 #include <cmath>
 #include <cstring>
@@ -261,6 +260,19 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
     return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
 }
 
+juce::StringArray itemNamesOf (juce::StringRef parameterId)
+{
+    auto namesOf = [] (const auto& names) { return juce::StringArray (names.data(), (int) names.size()); };
+
+    if (parameterId == juce::StringRef ("type"))
+        return namesOf (waveTypeNames);
+    if (parameterId == juce::StringRef ("filterType"))
+        return namesOf (toneFilterNames);
+    if (parameterId == juce::StringRef ("space"))
+        return namesOf (SpaceModes::names);
+    return {};
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter>> parameters;
@@ -307,10 +319,11 @@ plimosynth2::RawParameters::RawParameters (juce::AudioProcessorValueTreeState& t
 {
 }
 
-plimosynth2::plimosynth2 (const Edition& editionToBuild)
+plimosynth2::plimosynth2 (const Edition& editionToBuild, EditorFactory editorFactory)
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       edition (editionToBuild),
       apvts (*this, nullptr, juce::Identifier (edition.name), createParameterLayout()),
+      makeEditor (editorFactory),
       raw (apvts)
 {
     for (int i = 0; i < 8; ++i)
@@ -429,10 +442,10 @@ bool plimosynth2::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* plimosynth2::createEditor()
 {
-    return new plimosynth2AudioProcessorEditor (*this, apvts);
+    return makeEditor != nullptr ? makeEditor (*this) : nullptr;
 }
 
-bool plimosynth2::hasEditor() const { return true; }
+bool plimosynth2::hasEditor() const { return makeEditor != nullptr; }
 
 int plimosynth2::getNumPrograms() { return 1; }
 int plimosynth2::getCurrentProgram() { return 0; }

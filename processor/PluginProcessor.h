@@ -2,15 +2,19 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/BlockParameter.h"
-#include "processor/Edition.h"
-#include "processor/OutputStage.h"
-#include "processor/ParameterChangeCounter.h"
-#include "processor/SpaceModes.h"
-#include "voice/MySynthesiser.h"
+#include "BlockParameter.h"
+#include "Edition.h"
+#include "OutputStage.h"
+#include "ParameterChangeCounter.h"
+#include "SpaceModes.h"
+#include "MySynthesiser.h"
 
 /** The forty parameters, in their fixed order. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+/** The names that the values of a stepped parameter ("type", "filterType"
+    and "space") stand for, in value order; empty for every other parameter. */
+juce::StringArray itemNamesOf (juce::StringRef parameterId);
 
 /** The XML of a state blob, or nullptr when the blob is not one. */
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
@@ -20,7 +24,12 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
 class plimosynth2 : public juce::AudioProcessor
 {
 public:
-    explicit plimosynth2 (const Edition& editionToBuild);
+    /** Makes the processor's editor. The editor is built on the processor, so
+        the processor knows it only through this, given by whoever assembles
+        the two (a plugin's entry point); without one it has no editor. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (plimosynth2&);
+
+    explicit plimosynth2 (const Edition& editionToBuild, EditorFactory editorFactory = nullptr);
     ~plimosynth2() override;
 
     const juce::String getName() const override;
@@ -97,6 +106,7 @@ private:
     void deliverVoiceSettings();
     void reportParameterValuesToLv2Host();
 
+    EditorFactory makeEditor;
     RawParameters raw;
     ParameterChangeCounter parameterChanges { *this };
     uint32_t deliveredChanges = 0;

@@ -1,4 +1,4 @@
-#include "processor/SpaceModes.h"
+#include "SpaceModes.h"
 
 #include <iostream>
 

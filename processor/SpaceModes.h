@@ -19,6 +19,9 @@ public:
         fifthBelow = 4
     };
 
+    /** The modes' on-screen names, in the order of the "space" values. */
+    static constexpr std::array<const char*, 5> names { "Normal", "PlimoSpace", "SpicySpace", "QuixSpace", "5thBelow" };
+
     /** Reserves room so that rewriting a block does not allocate. */
     void prepare (int expectedEventBytes);
 

@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include "editor/PluginEditor.h"
+#include "PluginEditor.h"
 
 using namespace test_helpers;
 using Editor = plimosynth2AudioProcessorEditor;

@@ -1,4 +1,4 @@
-#include "editor/PlimoLookAndFeel.h"
+#include "PlimoLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

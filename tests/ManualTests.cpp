@@ -4,7 +4,7 @@
 
 #include "TestHelpers.h"
 
-#include "editor/PluginEditor.h"
+#include "PluginEditor.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include "processor/NumberText.h"
+#include "NumberText.h"
 
 #include <limits>
 

@@ -1,3 +1,4 @@
+#include "PluginEditor.h"
 #include "TestHelpers.h"
 
 using namespace test_helpers;
@@ -64,7 +65,7 @@ TEST (Processor, DescribesASynthWithOneStereoOutputAndOneEmptyProgram)
 {
     for (const auto* edition : { &Edition::plimosynth55, &Edition::plimosynth10 })
     {
-        plimosynth2 processor (*edition);
+        plimosynth2 processor (*edition, &plimosynth2AudioProcessorEditor::createFor);
         EXPECT_EQ (processor.getName(), edition->name);
         EXPECT_EQ (processor.getBusCount (true), 0);
         ASSERT_EQ (processor.getBusCount (false), 1);

@@ -251,3 +251,41 @@ TEST (NonFiniteValues, TypedNonNumbersKeepEveryBlockFiniteAndTheSoundComesBack)
         }
     }
 }
+
+TEST (VoiceFilters, EveryTypeAndToneFilterStaysFiniteAtTheExtremesOfEveryRate)
+{
+    const float rates[] { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f };
+
+    for (const auto* edition : { &Edition::plimosynth55, &Edition::plimosynth10 })
+    {
+        for (const auto rate : rates)
+        {
+            for (const auto extreme : { 0.0f, 1.0f })
+            {
+                auto processor = makeProcessor (*edition, rate, 256);
+                for (auto* parameter : processor->getParameters())
+                    parameter->setValueNotifyingHost (extreme);
+                setParameter (*processor, "gain", 7.94f);
+                setParameter (*processor, "space", 0.0f);
+
+                for (int type = 0; type < 20; ++type)
+                {
+                    for (const auto filterType : { 0.0f, 1.0f })
+                    {
+                        setParameter (*processor, "type", (float) type);
+                        setParameter (*processor, "filterType", filterType);
+                        std::vector<std::pair<int, juce::MidiMessage>> events {
+                            { 0, noteOn (0, 127) }, { 0, noteOn (127, 127) }, { 1, noteOn (69, 1) },
+                            { 2, juce::MidiMessage::pitchWheel (1, type % 2 == 0 ? 16383 : 0) },
+                        };
+                        const auto out = renderChannel (*processor, 2048, 256, events);
+                        for (auto x : out)
+                            ASSERT_TRUE (std::isfinite (x) && (x == 0.0f || std::abs (x) >= std::numeric_limits<float>::min()))
+                                << edition->name << " rate " << rate << " type " << type << " filter " << filterType << " extreme " << extreme;
+                        renderBlock (*processor, 256, { { 0, juce::MidiMessage::allNotesOff (1) } });
+                    }
+                }
+            }
+        }
+    }
+}

@@ -81,6 +81,18 @@ TEST_F (RendererTest, ListsTheFortyParametersWithTheirTexts)
     EXPECT_TRUE (lines[39].startsWith ("filtFM\tfiltFM"));
 }
 
+TEST_F (RendererTest, ListsWhatTheValuesOfTheThreeListsStandFor)
+{
+    const auto result = runRenderer ({ "--list-items" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto lines = juce::StringArray::fromLines (result.output.trim());
+    ASSERT_EQ (lines.size(), 20 + 3 + 5);
+    EXPECT_EQ (lines[14], "type\t14\tsin wave");
+    EXPECT_EQ (lines[22], "filterType\t2\tnone");
+    EXPECT_EQ (lines[27], "space\t4\t5thBelow");
+}
+
 TEST_F (RendererTest, SavedStateLoadsBackAndTheOtherEditionWarnsAndIgnoresIt)
 {
     const auto state = file ("state.bin");

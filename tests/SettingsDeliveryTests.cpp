@@ -144,7 +144,9 @@ namespace
         const auto& derived = core.getDerivedValues();
         const auto& o = derived.operators;
         const auto& envelope = core.filterEnvelope;
-        return { derived.phaseIncrement, derived.timeIncrement, (double) derived.bassCutActive,
+        const auto& plan = derived.plan;
+        return { (double) plan.wave, (double) plan.toneFilter, (double) plan.cutoffFollowsEnvelope,
+                 (double) plan.envelopeLevelsRead, (double) plan.bassCut, derived.phaseIncrement, derived.timeIncrement,
                  o.index, o.bumpedGrease, o.fm4Fundamental, o.fm4Fourth, o.fm4Fifteenth, o.fundamental, o.second, o.third,
                  o.pulseSteepness, o.pulseTanh, o.sawSteepness, o.sawTanh, core.grease, core.gravy,
                  envelope.getAttackCoefficient(), envelope.getDecayCoefficient(), envelope.getReleaseCoefficient(),

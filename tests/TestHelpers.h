@@ -1,6 +1,8 @@
 #pragma once
 
-#include "processor/PluginProcessor.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "SampleChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +13,12 @@
 
 namespace test_helpers
 {
-    /** A processor of the given edition, prepared as a host would prepare it. */
+    /** A processor of the given edition, made as the plugins make it and
+        prepared as a host would prepare it. */
     inline std::unique_ptr<plimosynth2> makeProcessor (const Edition& edition = Edition::plimosynth55,
                                                        double sampleRate = 44100.0, int blockSize = 512)
     {
-        auto processor = std::make_unique<plimosynth2> (edition);
+        auto processor = std::make_unique<plimosynth2> (edition, &plimosynth2AudioProcessorEditor::createFor);
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
         return processor;
@@ -117,18 +120,8 @@ namespace test_helpers
         return output;
     }
 
-    inline bool allFinite (const std::vector<float>& samples)
-    {
-        return std::all_of (samples.begin(), samples.end(), [] (float x) { return std::isfinite (x); });
-    }
-
-    inline float peak (const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX)
-    {
-        float result = 0.0f;
-        for (auto i = from; i < std::min (to, samples.size()); ++i)
-            result = std::max (result, std::abs (samples[i]));
-        return result;
-    }
+    using sample_checks::allFinite;
+    using sample_checks::peak;
 
     /** Writes a type-1 MIDI file at 480 ticks per quarter note and 120 bpm. */
     inline void writeMidiFile (const juce::File& file, const std::vector<std::pair<double, juce::MidiMessage>>& eventsAtSeconds)

@@ -71,26 +71,32 @@ public:
 
     double step()
     {
-        advance (1);
+        advance (1, [] (int) {});
         return level;
     }
 
-    /** The next n levels, rounded to float, one step each. */
-    void render (float* out, int n) { run<true> (out, n, [] (int) {}); }
-
-    /** Steps n times where the levels themselves are not wanted. */
-    void advance (int n)
+    /** Steps n times, writing the levels, rounded to float, to out and
+        calling alongside (i) at each step: other work of the same samples
+        then overlaps the envelope's chain of multiplications and additions. */
+    template <typename Alongside>
+    void render (float* out, int n, Alongside&& alongside)
     {
-        if (state != idle && state != sustain)
-            run<false> (nullptr, n, [] (int) {});
+        run<true> (out, n, alongside);
     }
 
-    /** Steps n times where the levels are not wanted, calling alongside (i)
-        at each step: other work of the same samples then overlaps the
-        envelope's chain of multiplications and additions. */
+    /** Steps n times where the levels themselves are not wanted, calling
+        alongside (i) at each step. */
     template <typename Alongside>
     void advance (int n, Alongside&& alongside)
     {
+        // Idle and sustain hold their level: only the work alongside remains.
+        if (state == idle || state == sustain)
+        {
+            for (int i = 0; i < n; ++i)
+                alongside (i);
+            return;
+        }
+
         run<false> (nullptr, n, alongside);
     }
 

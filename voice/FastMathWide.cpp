@@ -1,4 +1,4 @@
-#include "voice/FastMath.h"
+#include "FastMath.h"
 
 #if PLIMOSYNTH_AVX2
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/FastMath.h"
+#include "FastMath.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "voice/MySynthesiser.h"
+#include "MySynthesiser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,7 +140,10 @@ void MySynthesiserVoice::storeSelector (int& setting, int value)
 {
     const auto limited = juce::jlimit (0, 19, value);
     if (setting != limited)
+    {
         setting = limited;
+        oscillator.settingsChanged();
+    }
 }
 
 void MySynthesiserVoice::storeLimited (float& setting, float value, float lowest, float highest)

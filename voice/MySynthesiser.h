@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "voice/Oscillator.h"
+#include "Oscillator.h"
 
 /** The one sound: every note, every channel. */
 class MySynthesiserSound : public juce::SynthesiserSound
@@ -61,7 +61,7 @@ public:
 
 private:
     void renderAmpEnvelope (float* out, int n);
-    static void storeSelector (int& setting, int value);
+    void storeSelector (int& setting, int value);
     void storeLimited (float& setting, float value, float lowest, float highest);
 };
 

@@ -1,4 +1,4 @@
-#include "voice/Oscillator.h"
+#include "Oscillator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,64 +71,106 @@ void Oscillator::noteStartReset (float sr)
     settingsChanged();
 }
 
-void Oscillator::idleStep()
+Oscillator::RunPlan Oscillator::planRun() const
 {
-    // The sample of a voice without a note is multiplied by an envelope of
-    // zero, so only what the step leaves in the core matters. For "sin wave"
-    // with no filter running that is the phases, the time counter, the filter
-    // envelope and the ramp: the sine itself can be left out.
-    const auto toneFilterRuns = hasToneFilter() && (double) cutoff < 0.99;
-    if (derivedValuesStale || oscType != sineType || toneFilterRuns || derived.bassCutActive)
-    {
-        float ignored;
-        render (&ignored, 1);
-        return;
-    }
+    RunPlan plan {};
+    plan.wave = (WaveType) oscType;
 
-    filterEnvelope.advance (1);
-    advancePhase();
-    attackRamp.advance (attackRate);
-    filterEnvelopeValue = (float) filterEnvelope.getLevel();
+    // "Pulse Wave 2" limits the cutoff to 0.75 at its first sample, before the
+    // filter stage looks at it, so it is always filtered.
+    const auto effectiveCutoff = plan.wave == WaveType::pulseWave2 ? std::min (cutoff, 0.75f) : cutoff;
+    plan.toneFilter = (double) effectiveCutoff < 0.99 ? toneFilterOf (filterType) : ToneFilter::none;
+
+    // With both depths at 0 the envelope's terms of the tone cutoff are 0.
+    plan.cutoffFollowsEnvelope = plan.toneFilter != ToneFilter::none && (filtAmount != 0.0f || filtVelocity != 0.0f);
+
+    // "FM3" and "FM4" deepen operators with the filter envelope.
+    plan.envelopeLevelsRead = plan.cutoffFollowsEnvelope || plan.wave == WaveType::fm3 || plan.wave == WaveType::fm4;
+
+    plan.bassCut = frequency > 0.0f && (double) bassoff > 0.1;
+    return plan;
 }
 
 void Oscillator::render (float* out, int n)
 {
+    run<true> (out, n);
+}
+
+void Oscillator::idleStep()
+{
     if (derivedValuesStale)
         updateDerivedValues();
 
-    // The filter envelope's levels are read by the tone filter and by "FM3"
-    // and "FM4"; otherwise it only has to move on.
-    const auto levelsWanted = (hasToneFilter() && toneCutoffFollowsEnvelope()) || typeReadsFilterEnvelope();
-
-    float envelope[maxRunLength];
-    if (levelsWanted)
+    const auto& plan = derived.plan;
+    if (plan.wave != WaveType::sinWave || plan.filtersReadSamples())
     {
-        filterEnvelope.render (envelope, n);
-        renderOscillator (out, envelope, n);
+        float ignored;
+        run<false> (&ignored, 1);
+        return;
     }
-    else if (oscType == sineType)
+
+    // Nothing reads a silent sine's sample, and the sine keeps no state:
+    // only its phase, the filter envelope and the ramp move on.
+    float level;
+    stepFilterEnvelope (plan, &level, 1, [this] (int) { advancePhase(); });
+    attackRamp.advance (attackRate);
+    filterEnvelopeValue = (float) filterEnvelope.getLevel();
+}
+
+// outputHeard tells whether the run's samples reach the output: a silent
+// voice's are multiplied by an envelope of zero, so for it only what the run
+// leaves in the core matters, unless a filter reads them.
+template <bool outputHeard>
+void Oscillator::run (float* out, int n)
+{
+    if (derivedValuesStale)
+        updateDerivedValues();
+
+    const auto& plan = derived.plan;
+    const auto samplesRead = outputHeard || plan.filtersReadSamples();
+    float levels[maxRunLength];
+
+    if (plan.wave == WaveType::sinWave)
     {
-        renderSine (out, n);
+        if (samplesRead)
+            renderSine<true> (plan, out, levels, n);
+        else
+            renderSine<false> (plan, out, levels, n);
     }
     else
     {
-        filterEnvelope.advance (n);
-        renderOscillator (out, envelope, n);
+        stepFilterEnvelope (plan, levels, n, [] (int) {});
+        renderWave (plan.wave, out, levels, n);
     }
 
-    attackRamp.apply (out, n, attackRate, attackShape);
+    if (samplesRead)
+        attackRamp.apply (out, n, attackRate, attackShape);
+    else
+        attackRamp.advance (attackRate, n);
 
-    if (hasToneFilter())
-        renderToneFilter (out, envelope, n);
+    renderToneFilter (plan, out, levels, n);
 
-    if (derived.bassCutActive)
+    if (plan.bassCut)
         for (int i = 0; i < n; ++i)
             out[i] = bassCutStage (out[i]);
 
     filterEnvelopeValue = (float) filterEnvelope.getLevel();
 }
 
-void Oscillator::renderOscillator (float* out, const float* envelope, int n)
+// The one place where the filter envelope steps: once per sample of the run,
+// keeping its levels where the plan says they are read. alongside (i) runs at
+// each step, so that other work of the same samples overlaps the envelope's
+// chain of multiplications and additions.
+template <typename Alongside>
+void Oscillator::stepFilterEnvelope (const RunPlan& plan, float* levels, int n, Alongside&& alongside)
+{
+    if (plan.envelopeLevelsRead)
+        filterEnvelope.render (levels, n, alongside);
+    else
+        filterEnvelope.advance (n, alongside);
+}
+
+void Oscillator::renderWave (WaveType wave, float* out, const float* levels, int n)
 {
     // Each type runs in a loop of its own: the choice is made once per run.
     auto run = [&] (auto sample)
@@ -145,43 +187,43 @@ void Oscillator::renderOscillator (float* out, const float* envelope, int n)
     {
         for (int i = 0; i < n; ++i)
         {
-            filterEnvelopeValue = envelope[i];
+            filterEnvelopeValue = levels[i];
             out[i] = sample();
             advancePhase();
         }
     };
 
-    switch (oscType)
+    switch (wave)
     {
-        case 0:  run ([this] { return fm1(); }); break;
-        case 1:  run ([this] { return pulseWave(); }); break;
-        case 2:  run ([this] { return fm2(); }); break;
-        case 3:  run ([this] { return sawtooth(); }); break;
-        case 4:  run ([this] { return fixedPulse(); }); break;
-        case 5:  run ([this] { return pulseUp(); }); break;
-        case 6:  run ([this] { return twoOpVersion2(); }); break;
-        case 7:  run ([this] { return tanOfSin(); }); break;
-        case 8:  run ([this] { return pulseWave2(); }); break;
-        case 9:  runWithEnvelope ([this] { return fm3(); }); break;
-        case 10: run ([this] { return variOsc(); }); break;
-        case 11: run ([this] { return variSawType(); }); break;
-        case 12: run ([this] { return sinWithFeedback(); }); break;
-        case 13: run ([this] { return saw2(); }); break;
-        case sineType: renderSine (out, n); break;
-        case 15: runWithEnvelope ([this] { return fm4(); }); break;
-        case 16: run ([this] { return fm5(); }); break;
-        case 17: run ([this] { return organ(); }); break;
-        case 18: run ([this] { return twoSineFm (7.0f, 1.2f, 0.7f); }); break;
-        case 19: run ([this] { return twoSineFm (8.0f, 1.3f, 0.8f); }); break;
-        default: run ([] { return 0.0f; }); break;
+        case WaveType::fm1:             run ([this] { return fm1(); }); break;
+        case WaveType::pulseWave:       run ([this] { return pulseWave(); }); break;
+        case WaveType::fm2:             run ([this] { return fm2(); }); break;
+        case WaveType::sawtooth:        run ([this] { return sawtooth(); }); break;
+        case WaveType::fixedPulse:      run ([this] { return fixedPulse(); }); break;
+        case WaveType::pulseUp:         run ([this] { return pulseUp(); }); break;
+        case WaveType::twoOpVersion2:   run ([this] { return twoOpVersion2(); }); break;
+        case WaveType::tanOfSin:        run ([this] { return tanOfSin(); }); break;
+        case WaveType::pulseWave2:      run ([this] { return pulseWave2(); }); break;
+        case WaveType::fm3:             runWithEnvelope ([this] { return fm3(); }); break;
+        case WaveType::variOsc:         run ([this] { return variOsc(); }); break;
+        case WaveType::variSaw:         run ([this] { return variSawType(); }); break;
+        case WaveType::sinWithFeedback: run ([this] { return sinWithFeedback(); }); break;
+        case WaveType::saw2:            run ([this] { return saw2(); }); break;
+        case WaveType::sinWave:         break; // renderSine
+        case WaveType::fm4:             runWithEnvelope ([this] { return fm4(); }); break;
+        case WaveType::fm5:             run ([this] { return fm5(); }); break;
+        case WaveType::organ:           run ([this] { return organ(); }); break;
+        case WaveType::fm6:             run ([this] { return twoSineFm (7.0f, 1.2f, 0.7f); }); break;
+        case WaveType::fm7:             run ([this] { return twoSineFm (8.0f, 1.3f, 0.8f); }); break;
     }
 }
 
-void Oscillator::renderSine (float* out, int n)
+template <bool samplesRead>
+void Oscillator::renderSine (const RunPlan& plan, float* out, float* levels, int n)
 {
-    // The phases follow one another, alongside the filter envelope's steps
-    // (whose levels the sine does not read); the sines of the run then come
-    // two at a time.
+    // The sine has no state of its own: its phases follow one another
+    // alongside the filter envelope's steps, and the sines of the run, where
+    // they are read, then come several at a time.
     float phases[maxRunLength];
     auto p = phase, t = timeAccumulator;
     const auto increment = derived.phaseIncrement, timeIncrement = derived.timeIncrement;
@@ -190,7 +232,7 @@ void Oscillator::renderSine (float* out, int n)
     {
         // Below a whole cycle per sample one subtraction always wraps a phase
         // that only grows, as wrapPhase does.
-        filterEnvelope.advance (n, [&] (int i)
+        stepFilterEnvelope (plan, levels, n, [&] (int i)
         {
             phases[i] = p;
             p = p + increment;
@@ -200,7 +242,7 @@ void Oscillator::renderSine (float* out, int n)
     }
     else
     {
-        filterEnvelope.advance (n, [&] (int i)
+        stepFilterEnvelope (plan, levels, n, [&] (int i)
         {
             phases[i] = p;
             p = wrapPhase (p + increment);
@@ -210,42 +252,42 @@ void Oscillator::renderSine (float* out, int n)
 
     phase = p;
     timeAccumulator = t;
-    fast_math::sinOfMultiples (phases, twoPi, out, n);
+
+    if constexpr (samplesRead)
+        fast_math::sinOfMultiples (phases, twoPi, out, n);
 }
 
-void Oscillator::renderToneFilter (float* samples, const float* envelope, int n)
+void Oscillator::renderToneFilter (const RunPlan& plan, float* samples, const float* levels, int n)
 {
-    // Only "Pulse Wave 2" moves the cutoff, before the run's first sample and
-    // to where it then stays, so one check holds for the whole run.
-    if ((double) cutoff >= 0.99)
-        return;
-
-    const auto followsEnvelope = toneCutoffFollowsEnvelope();
-
-    if (filterType == rozezAruv)
+    switch (plan.toneFilter)
     {
-        toneFilter.setResonance (resonance);
+        case ToneFilter::rozezAruv:
+            toneFilter.setResonance (resonance);
 
-        if (! followsEnvelope)
-        {
-            toneFilter.process (samples, n, toneCutoff());
+            if (! plan.cutoffFollowsEnvelope)
+            {
+                toneFilter.process (samples, n, toneCutoff());
+                return;
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                filterEnvelopeValue = levels[i];
+                samples[i] = toneFilter.process (samples[i], toneCutoff());
+            }
             return;
-        }
 
-        for (int i = 0; i < n; ++i)
-        {
-            filterEnvelopeValue = envelope[i];
-            samples[i] = toneFilter.process (samples[i], toneCutoff());
-        }
+        case ToneFilter::smoothZorpa:
+            for (int i = 0; i < n; ++i)
+            {
+                if (plan.cutoffFollowsEnvelope)
+                    filterEnvelopeValue = levels[i];
+                samples[i] = smoothZorpaStage (samples[i]);
+            }
+            return;
 
-        return;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (followsEnvelope)
-            filterEnvelopeValue = envelope[i];
-        samples[i] = smoothZorpaStage (samples[i]);
+        case ToneFilter::none:
+            return;
     }
 }
 
@@ -254,11 +296,11 @@ void Oscillator::renderToneFilter (float* samples, const float* envelope, int n)
 // sample, as the envelope, the shape amounts and the phase advance describe.
 void Oscillator::updateDerivedValues()
 {
+    derived.plan = planRun();
     configureFilterEnvelope();
     updateShapeAmounts();
     derived.phaseIncrement = detune * pitchBend * frequency * samplePeriod * detune;
     updateOperatorValues();
-    derived.bassCutActive = frequency > 0.0f && (double) bassoff > 0.1;
     derived.timeIncrement = samplePeriod * 11000.0f;
     derivedValuesStale = false;
 }

@@ -5,13 +5,14 @@
 #include <array>
 #include <cmath>
 
-#include "voice/CurveEnvelope.h"
-#include "voice/DpwSawGenerator.h"
-#include "voice/FastMath.h"
-#include "voice/FourPoleFilter.h"
-#include "voice/RampShaper.h"
-#include "voice/VariSawGenerator.h"
-#include "voice/VariShapeGenerator.h"
+#include "CurveEnvelope.h"
+#include "DpwSawGenerator.h"
+#include "FastMath.h"
+#include "FourPoleFilter.h"
+#include "RampShaper.h"
+#include "VariSawGenerator.h"
+#include "VariShapeGenerator.h"
+#include "VoiceTypes.h"
 
 /** The synthesis core of one voice: the voice settings the processor writes
     before every block, the state of the current note, and everything that
@@ -19,14 +20,6 @@
 class Oscillator
 {
 public:
-    static constexpr int sineType = 14;
-
-    enum FilterType
-    {
-        rozezAruv = 0,
-        smoothZorpa = 1
-    };
-
     /** toneCutoffScale is the edition's constant of the tone filter's cutoff. */
     explicit Oscillator (float toneCutoffScale);
 
@@ -69,13 +62,27 @@ public:
         float pulseSteepness = 1.0f, pulseTanh = 1.0f, sawSteepness = 1.0f, sawTanh = 1.0f;
     };
 
+    /** What a run of samples does, worked out from the settings in one
+        place: the run and the silent step both follow it. */
+    struct RunPlan
+    {
+        WaveType wave = WaveType::fm2;
+        ToneFilter toneFilter = ToneFilter::none;   // none also while the cutoff bypasses it
+        bool cutoffFollowsEnvelope = false;         // the tone cutoff reads the filter envelope's levels
+        bool envelopeLevelsRead = false;            // by the tone cutoff or by the wave
+        bool bassCut = false;
+
+        /** Whether a filter reads the wave's samples, so that they count even where nobody hears them. */
+        bool filtersReadSamples() const { return toneFilter != ToneFilter::none || bassCut; }
+    };
+
     /** Everything worked out from the settings, the note and the bend alone
         (besides `grease`, `gravy` and the filter envelope's coefficients). */
     struct DerivedValues
     {
+        RunPlan plan;
         float phaseIncrement = 0.0f;
         float timeIncrement = 0.0f;
-        bool bassCutActive = false;
         OperatorValues operators;
     };
 
@@ -149,17 +156,15 @@ public:
 
 private:
     void updateDerivedValues();
-    void renderOscillator (float* out, const float* envelope, int n);
-    void renderSine (float* out, int n);
-    void renderToneFilter (float* samples, const float* envelope, int n);
-
-    // "FM3" and "FM4" deepen operators with the filter envelope.
-    bool typeReadsFilterEnvelope() const { return oscType == 9 || oscType == 15; }
-
-    bool hasToneFilter() const { return filterType == rozezAruv || filterType == smoothZorpa; }
-
-    // With both depths at 0 the envelope's terms of the tone cutoff are 0.
-    bool toneCutoffFollowsEnvelope() const { return filtAmount != 0.0f || filtVelocity != 0.0f; }
+    RunPlan planRun() const;
+    template <bool outputHeard>
+    void run (float* out, int n);
+    template <typename Alongside>
+    void stepFilterEnvelope (const RunPlan& plan, float* levels, int n, Alongside&& alongside);
+    void renderWave (WaveType wave, float* out, const float* levels, int n);
+    template <bool samplesRead>
+    void renderSine (const RunPlan& plan, float* out, float* levels, int n);
+    void renderToneFilter (const RunPlan& plan, float* samples, const float* levels, int n);
 
     void advancePhase()
     {

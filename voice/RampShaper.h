@@ -34,6 +34,13 @@ public:
         position = position + increment;
     }
 
+    /** Moves n steps on, for samples whose factors are not wanted. */
+    void advance (float rateSetting, int n)
+    {
+        for (int i = 0; i < n && position < 1.0f; ++i)
+            advance (rateSetting);
+    }
+
     /** The factor for this sample; 1 once the ramp has run out. */
     float next (float rateSetting, float shape)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/ShapeResiduals.h"
+#include "ShapeResiduals.h"
 
 #include <algorithm>
 

@@ -29,10 +29,6 @@ LIGHT = "#9ccc9c"
 ORANGE = "#d9822b"
 BLUE = "#3b6fb6"
 
-TYPES = ["FM 1", "Pulse Wave", "FM 2", "Sawtooth", "Fixed Pulse", "Pulse Up", "2 OP version2", "Tan of Sin",
-         "Pulse Wave 2", "FM3", "Vari Osc", "Vari Saw", "Sin w Feedbk", "Saw 2", "sin wave", "FM4", "FM5",
-         "organ", "FM6", "fM7"]
-
 plt.rcParams.update({
     "font.family": "DejaVu Sans",
     "font.size": 8,
@@ -71,6 +67,11 @@ class Renderer:
             f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
             f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
         return path
+
+    def item_names(self, parameter):
+        """What the values of a stepped parameter stand for, as the synth names them."""
+        listing = subprocess.run([self.program, "--list-items"], check=True, capture_output=True, text=True).stdout
+        return [line.split("\t")[2] for line in listing.splitlines() if line.split("\t")[0] == parameter]
 
     def render(self, midi, settings=(), edition="plimosynth55", state=None, tail=0.5, channels=1):
         self.count += 1
@@ -153,7 +154,7 @@ def oscillator_types(renderer, out):
     midi = held_note(renderer)
     period = RATE / 220.0
     start = int(RATE * 0.6)
-    for index, name in enumerate(TYPES):
+    for index, name in enumerate(renderer.item_names("type")):
         base = ["type=%d" % index, "bassoff=0", "greaseKeyboard=0"]
         waves = [
             ("default", renderer.render(midi, base), GREEN),

@@ -1,7 +1,7 @@
 #include "RenderJob.h"
 
-#include "processor/NumberText.h"
-#include "processor/PluginProcessor.h"
+#include "NumberText.h"
+#include "PluginProcessor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -130,6 +130,21 @@ namespace
         std::cout.flush();
     }
 
+    // What the values of the stepped parameters stand for, one per line.
+    void listItems (plimosynth2& processor)
+    {
+        for (auto* base : processor.getParameters())
+        {
+            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base))
+            {
+                const auto names = itemNamesOf (parameter->paramID);
+                for (int value = 0; value < names.size(); ++value)
+                    std::cout << parameter->paramID << "\t" << value << "\t" << names[value] << "\n";
+            }
+        }
+        std::cout.flush();
+    }
+
     bool saveState (plimosynth2& processor, const juce::File& file)
     {
         juce::MemoryBlock data;
@@ -251,7 +266,8 @@ juce::String renderUsage()
 {
     return "usage: plimosynth-render --midi IN.mid --out OUT.wav [--edition plimosynth55|plimosynth10]\n"
            "                         [--state FILE] [--set ID=VALUE]... [--rate HZ] [--block N]\n"
-           "                         [--channels 1|2] [--tail SECONDS] [--save-state FILE] [--list-params]";
+           "                         [--channels 1|2] [--tail SECONDS] [--save-state FILE] [--list-params]\n"
+           "                         [--list-items]";
 }
 
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
@@ -275,9 +291,9 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
     {
         const auto& flag = args[i];
 
-        if (flag == "--list-params")
+        if (flag == "--list-params" || flag == "--list-items")
         {
-            options.listParameters = true;
+            (flag == "--list-params" ? options.listParameters : options.listItems) = true;
             continue;
         }
 
@@ -359,7 +375,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         }
     }
 
-    if (! options.listParameters && options.saveStateFile == juce::File() && (! haveMidi || ! haveOutput))
+    if (! options.listParameters && ! options.listItems && options.saveStateFile == juce::File() && (! haveMidi || ! haveOutput))
         return misuse ("--midi and --out are needed to render");
 
     if (haveMidi != haveOutput)
@@ -388,6 +404,9 @@ int runRenderJob (const RenderOptions& options)
 
     if (options.listParameters)
         listParameters (processor);
+
+    if (options.listItems)
+        listItems (processor);
 
     if (options.saveStateFile != juce::File() && ! saveState (processor, options.saveStateFile))
         return 1;

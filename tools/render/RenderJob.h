@@ -19,6 +19,7 @@ struct RenderOptions
     double tailSeconds = 1.0;
     juce::File saveStateFile;
     bool listParameters = false;
+    bool listItems = false;
 };
 
 /** Parses the arguments; on failure returns nothing and sets the error text. */
