@@ -84,7 +84,7 @@ void MySynthesiserVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
         // A voice without a note renders the one sample on which it clears itself.
         const auto length = ampEnvelope.isActive() ? juce::jmin (runLength, numSamples) : 1;
 
-        renderAmpEnvelope (envelope, length);
+        ampEnvelope.render (envelope, length);
 
         // Only a release reaches zero, and then the envelope is idle (a sustain
         // level of zero would end the note too).
@@ -109,33 +109,6 @@ void MySynthesiserVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
     }
 }
 
-void MySynthesiserVoice::renderAmpEnvelope (float* out, int n)
-{
-    // The envelope's next n samples, as getNextSample gives them one by one.
-    // When the first is at the sustain level, JUCE's applyEnvelopeToBuffer
-    // gives the rest, holding a sustain as one gain (in any other state it
-    // steps as getNextSample does); that first sample has brought the level to
-    // a sustain that the block's settings moved, as getNextSample would. Once
-    // the envelope has reached zero it is idle and stays at zero, so running
-    // on past the note's end changes nothing.
-    out[0] = ampEnvelope.getNextSample();
-    if (out[0] != ampEnvelope.getParameters().sustain)
-    {
-        // Stepped as a local copy, whose level can stay in a register: the
-        // samples written cannot be the envelope's own.
-        auto envelope = ampEnvelope;
-        for (int i = 1; i < n; ++i)
-            out[i] = envelope.getNextSample();
-        ampEnvelope = envelope;
-        return;
-    }
-
-    std::fill (out + 1, out + n, 1.0f);
-    float* rest[] { out + 1 };
-    juce::AudioBuffer<float> view (rest, 1, n - 1);
-    ampEnvelope.applyEnvelopeToBuffer (view, 0, n - 1);
-}
-
 void MySynthesiserVoice::storeSelector (int& setting, int value)
 {
     const auto limited = juce::jlimit (0, 19, value);
@@ -156,7 +129,7 @@ void MySynthesiserVoice::storeLimited (float& setting, float value, float lowest
     }
 }
 
-void MySynthesiserVoice::setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters)
+void MySynthesiserVoice::setAmpEnvelopeParameters (const AmpEnvelope::Parameters& parameters)
 {
     ampEnvelope.setParameters (parameters);
 }
@@ -262,9 +235,9 @@ juce::SynthesiserVoice* MySynthesiser::findVoiceToSteal (juce::SynthesiserSound*
     return top != nullptr ? top : low;
 }
 
-void MySynthesiser::setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters)
+void MySynthesiser::setAmpEnvelopeParameters (const AmpEnvelope::Parameters& parameters)
 {
-    applyToVoices<const juce::ADSR::Parameters&> (&MySynthesiserVoice::setAmpEnvelopeParameters, parameters);
+    applyToVoices<const AmpEnvelope::Parameters&> (&MySynthesiserVoice::setAmpEnvelopeParameters, parameters);
 }
 
 void MySynthesiser::setOscType (int value)           { applyToVoices (&MySynthesiserVoice::setOscType, value); }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "AmpEnvelope.h"
 #include "Oscillator.h"
 
 /** The one sound: every note, every channel. */
@@ -28,7 +29,7 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
-    void setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters);
+    void setAmpEnvelopeParameters (const AmpEnvelope::Parameters& parameters);
     void setOscType (int value);
     void setFilterType (int value);
     void setSharp (float value);
@@ -56,11 +57,10 @@ public:
     void setDetune (float value);
 
     Oscillator oscillator;
-    juce::ADSR ampEnvelope;
+    AmpEnvelope ampEnvelope;
     double velocityGain = 0.0;
 
 private:
-    void renderAmpEnvelope (float* out, int n);
     void storeSelector (int& setting, int value);
     void storeLimited (float& setting, float value, float lowest, float highest);
 };
@@ -85,7 +85,7 @@ public:
         voice's core steps once and nothing is heard. */
     void stepIdleVoices();
 
-    void setAmpEnvelopeParameters (const juce::ADSR::Parameters& parameters);
+    void setAmpEnvelopeParameters (const AmpEnvelope::Parameters& parameters);
     void setOscType (int value);
     void setFilterType (int value);
     void setSharp (float value);
