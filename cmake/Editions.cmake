@@ -12,7 +12,9 @@ set(PLIMOSYNTH_FORMATS ${default_formats} CACHE STRING "Plugin formats to build 
 
 set(PLIMOSYNTH_COMPANY "plimosynth")
 set(PLIMOSYNTH_WEBSITE "https://plimosynth.org")
-set(PLIMOSYNTH_EMAIL "plimosynth@plimosynth.org")
+# As a URI: LV2 hosts read the maker's foaf:mbox as one, and VST3 factories
+# conventionally give a mailto: address too.
+set(PLIMOSYNTH_EMAIL "mailto:plimosynth@plimosynth.org")
 
 function(plimosynth_add_edition name)
     cmake_parse_arguments(ARG "" "VERSION;PLUGIN_CODE" "" ${ARGN})
@@ -52,6 +54,48 @@ function(plimosynth_add_edition name)
     if(WIN32 AND TARGET ${name}_Standalone)
         plimosynth_add_windows_icon(${name})
     endif()
+
+    if(NOT CMAKE_CROSSCOMPILING)
+        plimosynth_add_presets(${name} ${ARG_PLUGIN_CODE})
+    endif()
+endfunction()
+
+# The edition's sounds as presets that hosts list: in the LV2 bundle, and as
+# .vstpreset files (in build/vst3-presets/<edition>, installed where VST3
+# hosts look; the Windows installer takes the same files).
+function(plimosynth_add_presets name plugin_code)
+    set(table ${PROJECT_SOURCE_DIR}/presets/presets.txt)
+    file(GLOB states CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/presets/${name}/*.state)
+    set(stamps)
+
+    if(TARGET ${name}_LV2)
+        set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_lv2_presets.stamp)
+        add_custom_command(OUTPUT ${stamp}
+            COMMAND plimosynth-preset-files lv2 ${table} ${PROJECT_SOURCE_DIR}/presets ${name}
+                    ${PLIMOSYNTH_WEBSITE}/plugins/${name} $<TARGET_FILE_DIR:${name}_LV2>
+            COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+            DEPENDS ${table} ${states} ${name}_LV2 plimosynth-preset-files
+            COMMENT "Writing the LV2 presets of ${name}"
+            VERBATIM)
+        list(APPEND stamps ${stamp})
+    endif()
+
+    if(TARGET ${name}_VST3)
+        # JUCE's VST3 processor class ID, from the manufacturer and plugin codes.
+        string(HEX "Plmo${plugin_code}" codes)
+        string(TOUPPER "ABCDEF019182FAEB${codes}" class_id)
+        set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_vst3_presets.stamp)
+        add_custom_command(OUTPUT ${stamp}
+            COMMAND plimosynth-preset-files vst3 ${table} ${PROJECT_SOURCE_DIR}/presets ${name}
+                    ${class_id} ${CMAKE_BINARY_DIR}/vst3-presets/${name}
+            COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+            DEPENDS ${table} ${states} plimosynth-preset-files
+            COMMENT "Writing the VST3 presets of ${name}"
+            VERBATIM)
+        list(APPEND stamps ${stamp})
+    endif()
+
+    add_custom_target(${name}_presets ALL DEPENDS ${stamps})
 endfunction()
 
 # The standalone program's icon on Windows, from the edition's artwork; the

@@ -55,10 +55,13 @@ function(plimosynth_install_edition name version)
     install(FILES $<TARGET_FILE_DIR:${name}_LV2>/manifest.ttl
                   $<TARGET_FILE_DIR:${name}_LV2>/dsp.ttl
                   $<TARGET_FILE_DIR:${name}_LV2>/ui.ttl
+                  $<TARGET_FILE_DIR:${name}_LV2>/presets.ttl
             DESTINATION lib/lv2/${name}.lv2 COMPONENT ${name})
 
     install(TARGETS ${name}_VST3 LIBRARY DESTINATION lib/vst3/${name}.vst3/Contents/${CMAKE_SYSTEM_PROCESSOR}-linux
             COMPONENT ${name})
+    install(DIRECTORY ${CMAKE_BINARY_DIR}/vst3-presets/${name}/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/vst3/presets/${PLIMOSYNTH_COMPANY}/${name} COMPONENT ${name})
 
     install(FILES ${out}/${APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${name})
     install(FILES ${out}/${APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT ${name})

@@ -1,11 +1,13 @@
 ; The Windows installer of one edition: the standalone program, the renderer
-; and the edition's sounds in Program Files, the VST3 plugin in the common VST3 folder, a
-; Start-menu shortcut, and an uninstaller that Windows lists with the
-; installed programs. /S installs (and uninstalls) without asking anything.
+; and the edition's sounds in Program Files, the VST3 plugin in the common VST3 folder,
+; the sounds as VST3 presets where VST3 hosts look for them, a Start-menu
+; shortcut, and an uninstaller that Windows lists with the installed
+; programs. /S installs (and uninstalls) without asking anything.
 ;
 ; makensis -DEDITION=plimosynth55 -DVERSION=1.0.0 -DSTAGE=<folder> -DOUTFILE=<setup.exe> installer.nsi
-; STAGE holds EDITION.exe, EDITION.vst3\, plimosynth-render.exe, EDITION.ico, LICENSE
-; and presets\ (the sounds that come with the edition).
+; STAGE holds EDITION.exe, EDITION.vst3\, plimosynth-render.exe, EDITION.ico, LICENSE,
+; presets\ (the sounds that come with the edition) and vst3-presets\ (the same
+; sounds as .vstpreset files).
 
 Unicode true
 Target amd64-unicode
@@ -17,6 +19,9 @@ RequestExecutionLevel admin
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${EDITION}"
 !define VST3_BUNDLE "$COMMONFILES64\VST3\${EDITION}.vst3"
+; %PROGRAMDATA%, with the shell's folders set for all users.
+!define VST3_PRESETS_COMPANY "$APPDATA\VST3 Presets\plimosynth"
+!define VST3_PRESETS "${VST3_PRESETS_COMPANY}\${EDITION}"
 
 Name "${EDITION}"
 OutFile "${OUTFILE}"
@@ -53,6 +58,9 @@ Section "${EDITION}"
     SetOutPath "${VST3_BUNDLE}\Contents\x86_64-win"
     File "${STAGE}\${EDITION}.vst3\Contents\x86_64-win\${EDITION}.vst3"
 
+    SetOutPath "${VST3_PRESETS}"
+    File "${STAGE}\vst3-presets\*.vstpreset"
+
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     CreateShortcut "$SMPROGRAMS\${EDITION}.lnk" "$INSTDIR\${EDITION}.exe" "" "$INSTDIR\${EDITION}.ico"
@@ -84,6 +92,12 @@ Section "Uninstall"
     RMDir "${VST3_BUNDLE}"
     ; The common VST3 folder goes too when nothing else is left in it.
     RMDir "$COMMONFILES64\VST3"
+
+    Delete "${VST3_PRESETS}\*.vstpreset"
+    RMDir "${VST3_PRESETS}"
+    ; So do the company's and the common preset folders.
+    RMDir "${VST3_PRESETS_COMPANY}"
+    RMDir "$APPDATA\VST3 Presets"
 
     Delete "$INSTDIR\${EDITION}.exe"
     Delete "$INSTDIR\plimosynth-render.exe"

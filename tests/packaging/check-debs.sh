@@ -3,7 +3,7 @@
 # control fields and file lists, that both editions and the renderer can sit
 # side by side, their desktop entries and AppStream metainfo, lintian, and
 # that the programs and plugins unpacked from them run and load the sounds
-# that come with them.
+# that come with them (the LV2 presets in a lilv host).
 # Usage: check-debs.sh DIST LV2_HOST_TEST
 #   LV2_HOST_TEST is the lilv host of the test suite, run on the unpacked plugins.
 set -uo pipefail
@@ -35,7 +35,7 @@ while read -r package version; do
 done < <(printf '%s\n' "plimosynth55 1.0.0" "plimosynth10 2.0" "plimosynth-render 1.0.0")
 
 echo "== File lists"
-files() { dpkg-deb -c "$(package_file "$1")" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort; }
+files() { dpkg-deb -c "$(package_file "$1")" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' | sed 's|^\./|/|' | sort; }
 expect_files() {
     local package=$1
     shift
@@ -52,9 +52,14 @@ for edition in plimosynth55 plimosynth10; do
     for preset in "$here/../../presets/$edition"/*.state; do
         presets+=("/usr/share/$edition/presets/$(basename "$preset")")
     done
+    # The sounds' names, from the indented lines after the edition's rows of the table.
+    while IFS= read -r name; do
+        presets+=("/usr/share/vst3/presets/plimosynth/$edition/$name.vstpreset")
+    done < <(awk -v edition="$edition" '/^[^ #]/ { mine = ($1 == edition) } /^ / && mine { sub(/^ +/, ""); sub(/:.*/, ""); print }' \
+             "$here/../../presets/presets.txt")
     expect_files $edition /usr/bin/$edition "${presets[@]}" \
         /usr/lib/lv2/$edition.lv2/lib$edition.so /usr/lib/lv2/$edition.lv2/manifest.ttl \
-        /usr/lib/lv2/$edition.lv2/dsp.ttl /usr/lib/lv2/$edition.lv2/ui.ttl \
+        /usr/lib/lv2/$edition.lv2/dsp.ttl /usr/lib/lv2/$edition.lv2/ui.ttl /usr/lib/lv2/$edition.lv2/presets.ttl \
         /usr/lib/vst3/$edition.vst3/Contents/x86_64-linux/$edition.so \
         /usr/share/applications/$id.desktop /usr/share/metainfo/$id.metainfo.xml \
         /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/man/man1/$edition.1.gz \
@@ -84,8 +89,8 @@ lv2=$(LV2_PATH=$root/usr/lib/lv2 lv2ls)
 for uri in https://plimosynth.org/plugins/plimosynth55 https://plimosynth.org/plugins/plimosynth10; do
     grep -qxF "$uri" <<< "$lv2" || fail "lv2ls does not list $uri from the unpacked bundles"
 done
-LV2_PATH=$root/usr/lib/lv2 "$lv2_host_test" --gtest_filter='Lv2Host.EachEditionLoadsAndPlaysANote' > "$work/lv2.txt" 2>&1 \
-    || { cat "$work/lv2.txt"; fail "the unpacked LV2 plugins do not play"; }
+LV2_PATH=$root/usr/lib/lv2 "$lv2_host_test" --gtest_filter='Lv2Host.EachEditionLoadsAndPlaysANote:Lv2Host.EverySoundOfTheEdition*:Lv2Host.TheBundleGivesTheMakersAddress*' \
+    > "$work/lv2.txt" 2>&1 || { cat "$work/lv2.txt"; fail "the unpacked LV2 plugins do not play, or their presets do not sound as their sounds"; }
 
 "$root/usr/bin/plimosynth-render" --edition plimosynth10 --midi "$here/../../bench/hold1.mid" --out "$work/hold1.wav" --tail 1 \
     --state "$(ls "$root"/usr/share/plimosynth10/presets/*.state | head -n 1)" > "$work/render.txt" 2>&1 \

@@ -1,6 +1,9 @@
 // Loads each edition's LV2 bundle in a small lilv host, as a DAW would: it
 // plays notes, sets parameters with patch:Set, reads back the values the
-// plugin reports, and carries the plugin's state to a second instance.
+// plugin reports, carries the plugin's state to a second instance, and
+// applies each of the bundle's presets.
+
+#include "PresetPhrase.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +15,12 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -187,6 +192,80 @@ namespace
             LV2_Feature mapFeature { LV2_URID__map, &urids.mapFeature };
             const LV2_Feature* featureList[] { &mapFeature, nullptr };
             lilv_state_restore (state, instance, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, featureList);
+        }
+
+        struct Preset
+        {
+            std::string uri, label, comment;
+        };
+
+        /** The presets the world knows for the plugin, with their names and descriptions. */
+        std::vector<Preset> presets()
+        {
+            std::vector<Preset> found;
+            LilvNode* presetClass = lilv_new_uri (world, LV2_PRESETS__Preset);
+            LilvNode* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+            LilvNode* comment = lilv_new_uri (world, LILV_NS_RDFS "comment");
+            LilvNodes* related = lilv_plugin_get_related (plugin, presetClass);
+
+            LILV_FOREACH (nodes, i, related)
+            {
+                const LilvNode* preset = lilv_nodes_get (related, i);
+                lilv_world_load_resource (world, preset);
+                auto text = [this, preset] (const LilvNode* predicate)
+                {
+                    LilvNode* value = lilv_world_get (world, preset, predicate, nullptr);
+                    std::string result = value != nullptr ? lilv_node_as_string (value) : "";
+                    lilv_node_free (value);
+                    return result;
+                };
+                found.push_back ({ lilv_node_as_uri (preset), text (label), text (comment) });
+            }
+
+            lilv_nodes_free (related);
+            lilv_node_free (comment);
+            lilv_node_free (label);
+            lilv_node_free (presetClass);
+            return found;
+        }
+
+        /** Applies a preset through the plugin's state interface, as a host's preset menu does. */
+        bool applyPreset (const std::string& presetUri)
+        {
+            LilvNode* node = lilv_new_uri (world, presetUri.c_str());
+            lilv_world_load_resource (world, node);
+            LilvState* state = lilv_state_new_from_world (world, &urids.mapFeature, node);
+            lilv_node_free (node);
+            if (state == nullptr)
+                return false;
+            restoreState (state);
+            lilv_state_free (state);
+            return true;
+        }
+
+        /** Plays the preset phrase and returns its first channel. */
+        std::vector<float> playPhrase()
+        {
+            std::vector<float> played;
+            const auto& events = preset_phrase::events();
+            for (int start = 0; start < preset_phrase::length; start += blockSize)
+            {
+                std::vector<MidiEvent> midi;
+                for (const auto& event : events)
+                    if (event.frame >= start && event.frame < start + blockSize)
+                        midi.push_back ({ event.frame - start, event.status, event.data1, event.data2 });
+                const auto block = run (midi);
+                played.insert (played.end(), block.begin(), block.end());
+            }
+            return played;
+        }
+
+        std::string authorEmail() const
+        {
+            LilvNode* email = lilv_plugin_get_author_email (plugin);
+            std::string result = email != nullptr ? lilv_node_as_uri (email) : "";
+            lilv_node_free (email);
+            return result;
         }
 
         std::map<std::string, float> reported;
@@ -361,4 +440,52 @@ TEST (Lv2Host, ThePluginReportsEveryValueAfterLoadingAndAfterAStateRestore)
         expected[target.parameterUri ("type")] = 9.0f;
         expectSameValues (target.reported, expected, std::string (uri) + " after a state restore");
     }
+}
+
+TEST (Lv2Host, TheBundleGivesTheMakersAddressAsAMailtoUri)
+{
+    for (const auto* uri : { plimosynth55, plimosynth10 })
+    {
+        Lv2Plugin plugin (uri);
+        ASSERT_TRUE (plugin.loaded()) << uri << " (LV2_PATH " << lv2Path() << ")";
+        EXPECT_EQ (plugin.authorEmail(), "mailto:plimosynth@plimosynth.org") << uri;
+    }
+}
+
+TEST (Lv2Host, EverySoundOfTheEditionIsAPresetWithItsNameAndDescriptionAndSoundsAsItsSavedState)
+{
+    const std::filesystem::path sounds = std::filesystem::path (PLIMOSYNTH_SOURCE_DIR) / "presets";
+    const auto scratch = std::filesystem::temp_directory_path() / ("plimosynth-lv2-presets-" + std::to_string (::getpid()));
+
+    for (const auto* uri : { plimosynth55, plimosynth10 })
+    {
+        const std::string edition = std::string (uri).substr (std::string (uri).rfind ('/') + 1);
+        Lv2Plugin lister (uri);
+        ASSERT_TRUE (lister.loaded()) << uri << " (LV2_PATH " << lv2Path() << ")";
+
+        std::vector<Lv2Plugin::Preset> presets;
+        for (const auto& preset : lister.presets())
+            if (preset.uri.find ("/presets/") != std::string::npos)
+                presets.push_back (preset);
+
+        const auto files = std::distance (std::filesystem::directory_iterator (sounds / edition), std::filesystem::directory_iterator());
+        EXPECT_EQ ((long) presets.size(), (long) files) << uri << ": a preset for every sound of the edition";
+
+        for (const auto& preset : presets)
+        {
+            const auto state = sounds / edition / (preset.uri.substr (preset.uri.rfind ('/') + 1) + ".state");
+            EXPECT_TRUE (std::filesystem::exists (state)) << preset.uri;
+            EXPECT_FALSE (preset.label.empty()) << preset.uri;
+            EXPECT_GT (preset.comment.size(), 40u) << preset.uri << " has no description";
+
+            Lv2Plugin plugin (uri);
+            ASSERT_TRUE (plugin.applyPreset (preset.uri)) << preset.uri;
+            const auto played = plugin.playPhrase();
+            const auto rendered = preset_phrase::renderFromState (PLIMOSYNTH_RENDER_BINARY, edition, state, scratch);
+            ASSERT_FALSE (rendered.empty()) << "the renderer did not render " << state;
+            EXPECT_EQ (preset_phrase::firstDifference (played, rendered), -1) << preset.label << " differs from its saved state";
+        }
+    }
+
+    std::filesystem::remove_all (scratch);
 }

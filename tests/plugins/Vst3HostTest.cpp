@@ -4,7 +4,11 @@
 // plugins are named by PLIMOSYNTH55_VST3 and PLIMOSYNTH10_VST3 (JUCE's hosting
 // on Windows loads the module file inside the bundle, Contents\x86_64-win).
 // With --render BUNDLE OUT.wav it plays a fixed phrase and writes the sound,
-// so that one platform's plugin can be compared with the other's.
+// so that one platform's plugin can be compared with the other's. Each
+// edition's .vstpreset files are loaded as a host's preset browser loads them.
+
+#include "PresetPhrase.h"
+#include "PresetTable.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,114 @@ TEST (Vst3Host, EachBundleHoldsItsOwnEditionByItsSound)
     }
 
     EXPECT_GT (brightness[0], 4.0 * brightness[1]) << brightness[0] << " against " << brightness[1];
+}
+
+namespace
+{
+    /** A folder named by the environment (under Wine), else the build's. */
+    juce::File folderOf (const char* environmentVariable, const char* built)
+    {
+        const auto named = juce::SystemStats::getEnvironmentVariable (environmentVariable, {});
+        return juce::File (named.isNotEmpty() ? named : juce::String (built));
+    }
+
+    /** Loads a .vstpreset through the plugin's VST3 interface, as a host does. */
+    bool loadPreset (juce::AudioPluginInstance& plugin, const juce::File& file)
+    {
+        struct Loader : public juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (data); }
+
+            juce::MemoryBlock data;
+            bool loaded = false;
+        } loader;
+
+        if (! file.loadFileAsData (loader.data))
+            return false;
+        plugin.getExtensions (loader);
+        return loader.loaded;
+    }
+
+    /** The first channel of the preset phrase, played in blocks as the renderer plays it. */
+    std::vector<float> playPhrase (juce::AudioPluginInstance& plugin)
+    {
+        plugin.enableAllBuses();
+        plugin.prepareToPlay (preset_phrase::sampleRate, preset_phrase::blockSize);
+        std::vector<float> played;
+
+        for (int start = 0; start < preset_phrase::length; start += preset_phrase::blockSize)
+        {
+            juce::AudioBuffer<float> buffer (plugin.getTotalNumOutputChannels(), preset_phrase::blockSize);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            for (const auto& event : preset_phrase::events())
+                if (event.frame >= start && event.frame < start + preset_phrase::blockSize)
+                    midi.addEvent (juce::MidiMessage (event.status, event.data1, event.data2), event.frame - start);
+
+            plugin.processBlock (buffer, midi);
+            played.insert (played.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + preset_phrase::blockSize);
+        }
+
+        plugin.releaseResources();
+        return played;
+    }
+
+    /** What the saved state sounds like: through the renderer where there is
+        one to run, else through the same plugin given the state itself. */
+    std::vector<float> soundOfState (const juce::String& bundle, const juce::String& edition, const juce::File& state)
+    {
+       #ifdef PLIMOSYNTH_RENDER_BINARY
+        juce::ignoreUnused (bundle);
+        const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plimosynth-vst3-presets");
+        const auto sound = preset_phrase::renderFromState (PLIMOSYNTH_RENDER_BINARY, edition.toStdString(),
+                                                           state.getFullPathName().toStdString(),
+                                                           scratch.getFullPathName().toStdString());
+        scratch.deleteRecursively();
+        return sound;
+       #else
+        juce::ignoreUnused (edition);
+        auto plugin = load (bundle);
+        juce::MemoryBlock bytes;
+        if (plugin == nullptr || ! state.loadFileAsData (bytes))
+            return {};
+        plugin->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        return playPhrase (*plugin);
+       #endif
+    }
+}
+
+TEST (Vst3Host, EverySoundOfTheEditionIsAVstPresetThatSoundsAsItsSavedState)
+{
+    const auto presets = folderOf ("PLIMOSYNTH_PRESETS", PLIMOSYNTH_PRESETS);
+    const auto vstPresets = folderOf ("PLIMOSYNTH_VST3_PRESETS", PLIMOSYNTH_VST3_PRESETS);
+
+    juce::String error;
+    const auto table = readPresetTable (presets.getChildFile ("presets.txt").loadFileAsString(), error);
+    ASSERT_EQ (error, "");
+
+    for (const auto& [edition, bundle] : { std::pair { juce::String ("plimosynth55"), bundle55() },
+                                           std::pair { juce::String ("plimosynth10"), bundle10() } })
+    {
+        const auto folder = vstPresets.getChildFile (edition);
+        int sounds = 0;
+        for (const auto& entry : table)
+        {
+            if (entry.edition != edition)
+                continue;
+            ++sounds;
+
+            auto plugin = load (bundle);
+            ASSERT_NE (plugin, nullptr) << bundle;
+            ASSERT_TRUE (loadPreset (*plugin, folder.getChildFile (entry.name + ".vstpreset"))) << entry.name;
+            const auto played = playPhrase (*plugin);
+            const auto expected = soundOfState (bundle, edition, presets.getChildFile (edition).getChildFile (entry.file + ".state"));
+            ASSERT_FALSE (expected.empty()) << entry.file;
+            EXPECT_EQ (preset_phrase::firstDifference (played, expected), -1) << entry.name << " differs from its saved state";
+        }
+
+        EXPECT_GT (sounds, 0) << edition;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.vstpreset"), sounds) << edition;
+    }
 }
 
 namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves each edition's Windows installer under Wine, in a fresh prefix inside
 # the build folder: a silent install puts every file where it belongs and
-# registers the uninstaller with its name, version, publisher and size; the
+# registers the uninstaller with its name, version, publisher and size (the
+# VST3 presets in %PROGRAMDATA%\VST3 Presets\plimosynth\<edition>); the
 # installed standalone starts and closes; the installed renderer renders what
 # the build's renderer renders; a silent uninstall leaves no file, folder or
 # registry key of the edition behind.
@@ -65,6 +66,12 @@ while read -r edition version; do
     for preset in presets/$edition/*.state; do
         cmp -s "$preset" "$program_files/presets/$(basename "$preset")" || fail "the installer did not write $preset"
     done
+    vst3_presets="$WINEPREFIX/drive_c/ProgramData/VST3 Presets/plimosynth/$edition"
+    for preset in "$root/build/test/vst3-presets/$edition"/*.vstpreset; do
+        cmp -s "$preset" "$vst3_presets/$(basename "$preset")" || fail "the installer did not write the VST3 preset $(basename "$preset")"
+    done
+    [ "$(ls "$vst3_presets" | wc -l)" -eq "$(ls "$root/build/test/vst3-presets/$edition" | wc -l)" ] \
+        || fail "the installer wrote other files into $vst3_presets"
     cmp -s "${installed[5]}" "$windows/${edition}_artefacts/Release/VST3/$edition.vst3/Contents/x86_64-win/$edition.vst3" \
         || fail "the installed VST3 plugin differs from the build's"
 
@@ -106,6 +113,7 @@ while read -r edition version; do
     wine reg query "$uninstall_key\\$edition" > /dev/null 2>&1 && fail "the uninstall entry is still there"
     [ -e "$program_files" ] && fail "the program folder is still there"
     [ -d "$WINEPREFIX/drive_c/Program Files/Common Files/VST3/$edition.vst3" ] && fail "the VST3 bundle is still there"
+    [ -e "$WINEPREFIX/drive_c/ProgramData/VST3 Presets" ] && fail "the VST3 preset folder is still there"
 done < "$windows/editions.txt"
 
 [ $status -eq 0 ] && echo "Windows installer checks passed"
