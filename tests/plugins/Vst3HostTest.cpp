@@ -205,7 +205,9 @@ namespace
     }
 
     /** What the saved state sounds like: through the renderer where there is
-        one to run, else through the same plugin given the state itself. */
+        one to run, else through the same plugin given the state as a host
+        gives it back from a session (the plugin's component state, in JUCE's
+        hosting's own wrapping). */
     std::vector<float> soundOfState (const juce::String& bundle, const juce::String& edition, const juce::File& state)
     {
        #ifdef PLIMOSYNTH_RENDER_BINARY
@@ -222,7 +224,12 @@ namespace
         juce::MemoryBlock bytes;
         if (plugin == nullptr || ! state.loadFileAsData (bytes))
             return {};
-        plugin->setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        juce::XmlElement session ("VST3PluginState");
+        session.createNewChildElement ("IComponent")->addTextElement (bytes.toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary (session, wrapped);
+        plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
         return playPhrase (*plugin);
        #endif
     }
