@@ -70,6 +70,8 @@ function(plimosynth_install_edition name version)
     install(FILES ${out}/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${name})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/${name}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${name}/presets
             COMPONENT ${name} FILES_MATCHING PATTERN "*.state")
+    install(FILES ${PLIMOSYNTH_MANUAL_HTML}/manual.html DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${name})
+    install(DIRECTORY ${PLIMOSYNTH_MANUAL_HTML}/manual DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${name})
     plimosynth_install_package_docs(${name} ${version})
 endfunction()
 

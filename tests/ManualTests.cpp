@@ -1,11 +1,13 @@
-// The user's manual and the sounds that come with the synth: what the manual
-// links exists, it names every control and list item the window shows, and
-// every saved sound loads in its edition and plays.
+// The user's manual, in docs/manual.md and as the web page the build makes of
+// it: every link and picture leads somewhere, it names every control and
+// list item the window shows, its ranges and defaults are the controls' own,
+// and its list of sounds is the table the presets are made from.
 
 #include "PresetHelpers.h"
 
 #include "PluginEditor.h"
 
+#include <map>
 #include <set>
 
 using namespace test_helpers;
@@ -17,39 +19,138 @@ namespace
         return sourceTree.getChildFile ("docs/manual.md").loadFileAsString();
     }
 
-    /** The targets of the manual's relative links and pictures ("](target)"). */
-    juce::StringArray linkedFiles (const juce::String& markdown)
+    /** Every target of a markdown link or picture ("](target)"). */
+    juce::StringArray markdownTargets (const juce::String& markdown)
     {
         juce::StringArray targets;
         for (auto rest = markdown.fromFirstOccurrenceOf ("](", false, false); rest.isNotEmpty();
              rest = rest.fromFirstOccurrenceOf ("](", false, false))
-        {
-            const auto target = rest.upToFirstOccurrenceOf (")", false, false).upToFirstOccurrenceOf ("#", false, false);
-            if (target.isNotEmpty() && ! target.contains ("://"))
-                targets.add (target);
-        }
+            targets.add (rest.upToFirstOccurrenceOf (")", false, false));
         return targets;
     }
 
-}
-
-TEST (Manual, EveryPictureAndSavedSoundItLinksExists)
-{
-    const auto links = linkedFiles (manualText());
-    ASSERT_GT (links.size(), 40) << "the manual's pictures and sounds";
-
-    int pictures = 0;
-    for (const auto& link : links)
+    /** The values of one attribute throughout an HTML page. */
+    juce::StringArray attributeValues (const juce::String& html, const juce::String& attribute)
     {
-        EXPECT_TRUE (sourceTree.getChildFile ("docs").getChildFile (link).exists()) << link;
-        pictures += link.endsWith (".png") ? 1 : 0;
+        juce::StringArray values;
+        const auto opening = attribute + "=\"";
+        for (auto rest = html.fromFirstOccurrenceOf (opening, false, false); rest.isNotEmpty();
+             rest = rest.fromFirstOccurrenceOf (opening, false, false))
+            values.add (rest.upToFirstOccurrenceOf ("\"", false, false));
+        return values;
     }
 
-    // A picture of each wave type and a spectrogram of each saved sound.
-    EXPECT_GE (pictures, 20 + (int) presetTable().size());
-    for (const auto& preset : presetTable())
-        EXPECT_TRUE (links.contains ("../presets/" + preset.entry.edition + "/" + preset.file.getFileName()))
-            << preset.file.getFileName() << " is not in the manual";
+    /** A heading's anchor as the project's web pages and the manual's own web page make it. */
+    juce::String anchorOf (const juce::String& heading)
+    {
+        juce::String anchor;
+        for (const auto c : heading.trim().toLowerCase())
+            if (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-')
+                anchor << juce::String::charToString (c);
+            else if (c == ' ')
+                anchor << "-";
+        return anchor;
+    }
+
+    std::set<juce::String> markdownAnchors (const juce::String& markdown)
+    {
+        std::set<juce::String> anchors;
+        for (const auto& line : juce::StringArray::fromLines (markdown))
+            if (line.startsWith ("#"))
+                anchors.insert (anchorOf (line.trimCharactersAtStart ("#")));
+        return anchors;
+    }
+
+    /** The cells of the manual's table row that starts with the given first cell. */
+    juce::StringArray tableRow (const juce::String& markdown, const juce::String& firstCell)
+    {
+        for (const auto& line : juce::StringArray::fromLines (markdown))
+        {
+            auto cells = juce::StringArray::fromTokens (line, "|", "");
+            if (cells.size() > 2 && cells[1].trim() == firstCell)
+            {
+                cells.removeRange (0, 1);
+                cells.remove (cells.size() - 1);
+                cells.trim();
+                return cells;
+            }
+        }
+        return {};
+    }
+
+    /** The shown controls of the real editor: each label above the control it names. */
+    struct ShownSlider
+    {
+        juce::String label;
+        juce::Slider* slider;
+    };
+
+    std::vector<ShownSlider> shownSliders (plimosynth2AudioProcessorEditor& editor)
+    {
+        std::vector<ShownSlider> sliders;
+        for (auto* child : editor.getChildren())
+            if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && ! slider->getBounds().isEmpty())
+                for (auto* other : editor.getChildren())
+                    if (auto* label = dynamic_cast<juce::Label*> (other);
+                        label != nullptr && label->getBottom() == slider->getY() && label->getX() == slider->getX())
+                        sliders.push_back ({ label->getText(), slider });
+        return sliders;
+    }
+
+    double numberIn (const juce::String& text)
+    {
+        return text.retainCharacters ("-0123456789.").getDoubleValue();
+    }
+}
+
+TEST (Manual, EveryLinkAndPictureLeadsSomewhere)
+{
+    const auto manual = manualText();
+    const auto anchors = markdownAnchors (manual);
+    int pictures = 0;
+
+    for (const auto& target : markdownTargets (manual))
+    {
+        if (target.startsWith ("#"))
+        {
+            EXPECT_EQ (anchors.count (target.substring (1)), 1u) << "no heading for the link " << target;
+            continue;
+        }
+
+        // Links stay within the manual and its pictures, so that the installed page keeps them.
+        EXPECT_TRUE (target.startsWith ("manual/")) << target << " leaves the manual's folder";
+        EXPECT_TRUE (sourceTree.getChildFile ("docs").getChildFile (target).existsAsFile()) << target;
+        pictures += target.endsWith (".png") ? 1 : 0;
+    }
+
+    // A picture of each wave type and of each sound, and the quick start's and the signal path's.
+    EXPECT_GE (pictures, 20 + (int) presetTable().size() + 2);
+}
+
+TEST (Manual, TheWebPageKeepsEveryLinkAndPicture)
+{
+    const juce::File page (PLIMOSYNTH_MANUAL_HTML);
+    const auto html = page.loadFileAsString();
+    ASSERT_TRUE (html.contains ("<h2 id=\"quick-start\">")) << page.getFullPathName();
+
+    const auto ids = attributeValues (html, "id");
+    int pictures = 0;
+    for (const auto& target : attributeValues (html, "href"))
+        if (target.startsWith ("#"))
+            EXPECT_TRUE (ids.contains (target.substring (1))) << "no anchor for " << target;
+        else
+            EXPECT_TRUE (page.getSiblingFile (target).existsAsFile()) << target;
+
+    for (const auto& picture : attributeValues (html, "src"))
+    {
+        EXPECT_TRUE (page.getSiblingFile (picture).existsAsFile()) << picture;
+        ++pictures;
+    }
+
+    int inTheText = 0;
+    for (const auto& target : markdownTargets (manualText()))
+        inTheText += target.endsWith (".png") ? 1 : 0;
+    EXPECT_EQ (pictures, inTheText) << "every picture of the text is on the page";
 }
 
 TEST (Manual, NamesEveryLabelAndListItemOfTheWindow)
@@ -76,4 +177,55 @@ TEST (Manual, NamesEveryLabelAndListItemOfTheWindow)
 
     EXPECT_EQ (labels, 40);
     EXPECT_EQ (items, 20 + 3 + 5);
+}
+
+TEST (Manual, EveryRangeAndDefaultItGivesIsTheControlsOwn)
+{
+    const auto manual = manualText();
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor->createEditor());
+    auto& editor = dynamic_cast<plimosynth2AudioProcessorEditor&> (*base);
+
+    const auto sliders = shownSliders (editor);
+    ASSERT_EQ (sliders.size(), 27u);
+
+    for (const auto& [label, slider] : sliders)
+    {
+        const auto row = tableRow (manual, "\"" + label + "\"");
+        ASSERT_EQ (row.size(), 4) << "no table row for \"" << label << "\"";
+        const auto& range = row[2];
+        const auto& defaultText = row[3];
+
+        // The range as "lowest to highest", in the units the control shows.
+        ASSERT_TRUE (range.contains (" to ")) << label << ": " << range;
+        EXPECT_NEAR (numberIn (range.upToFirstOccurrenceOf (" to ", false, false)),
+                     numberIn (slider->getTextFromValue (slider->getMinimum())), 1.0e-9) << label << ": " << range;
+        EXPECT_NEAR (numberIn (range.fromFirstOccurrenceOf (" to ", false, false).upToFirstOccurrenceOf (" (", false, false)),
+                     numberIn (slider->getTextFromValue (slider->getMaximum())), 1.0e-9) << label << ": " << range;
+
+        // The default as the control's own text of it.
+        EXPECT_TRUE (defaultText.startsWith (slider->getTextFromValue (slider->getDoubleClickReturnValue())))
+            << label << ": " << defaultText << ", not " << slider->getTextFromValue (slider->getDoubleClickReturnValue());
+    }
+
+    for (auto* group : { &editor.type, &editor.filterType, &editor.space })
+    {
+        const auto row = tableRow (manual, "\"" + group->label.getText() + "\"");
+        ASSERT_EQ (row.size(), 3) << group->label.getText();
+        EXPECT_EQ (row[2], "\"" + group->comboBox.getText() + "\"") << group->label.getText();
+    }
+}
+
+TEST (Manual, ListsEverySoundWithItsTableNameAndDescription)
+{
+    const auto manual = manualText();
+    for (const auto& preset : presetTable())
+    {
+        const auto row = tableRow (manual, preset.entry.name);
+        ASSERT_EQ (row.size(), 4) << preset.entry.name << " is not in the manual's list of sounds";
+        EXPECT_EQ (row[1], preset.entry.edition) << preset.entry.name;
+        EXPECT_EQ (row[2], preset.file.getFileName()) << preset.entry.name;
+        EXPECT_EQ (row[3], preset.entry.description) << preset.entry.name;
+        EXPECT_TRUE (manual.contains ("(manual/preset-" + preset.entry.file + ".png)")) << preset.entry.name << " has no picture";
+    }
 }

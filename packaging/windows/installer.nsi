@@ -1,13 +1,14 @@
 ; The Windows installer of one edition: the standalone program, the renderer
 ; and the edition's sounds in Program Files, the VST3 plugin in the common VST3 folder,
-; the sounds as VST3 presets where VST3 hosts look for them, a Start-menu
-; shortcut, and an uninstaller that Windows lists with the installed
-; programs. /S installs (and uninstalls) without asking anything.
+; the sounds as VST3 presets where VST3 hosts look for them, the manual,
+; Start-menu shortcuts to the program and the manual, and an uninstaller that
+; Windows lists with the installed programs. /S installs (and uninstalls)
+; without asking anything.
 ;
 ; makensis -DEDITION=plimosynth55 -DVERSION=1.0.0 -DSTAGE=<folder> -DOUTFILE=<setup.exe> installer.nsi
 ; STAGE holds EDITION.exe, EDITION.vst3\, plimosynth-render.exe, EDITION.ico, LICENSE,
-; presets\ (the sounds that come with the edition) and vst3-presets\ (the same
-; sounds as .vstpreset files).
+; presets\ (the sounds that come with the edition), vst3-presets\ (the same
+; sounds as .vstpreset files) and manual\ (manual.html and its pictures).
 
 Unicode true
 Target amd64-unicode
@@ -54,6 +55,10 @@ Section "${EDITION}"
     File /oname=LICENSE.txt "${STAGE}\LICENSE"
     SetOutPath "$INSTDIR\presets"
     File "${STAGE}\presets\*.state"
+    SetOutPath "$INSTDIR"
+    File "${STAGE}\manual\manual.html"
+    SetOutPath "$INSTDIR\manual"
+    File "${STAGE}\manual\manual\*.png"
 
     SetOutPath "${VST3_BUNDLE}\Contents\x86_64-win"
     File "${STAGE}\${EDITION}.vst3\Contents\x86_64-win\${EDITION}.vst3"
@@ -64,6 +69,7 @@ Section "${EDITION}"
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     CreateShortcut "$SMPROGRAMS\${EDITION}.lnk" "$INSTDIR\${EDITION}.exe" "" "$INSTDIR\${EDITION}.ico"
+    CreateShortcut "$SMPROGRAMS\${EDITION} manual.lnk" "$INSTDIR\manual.html"
 
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     ${GetSize} "${VST3_BUNDLE}" "/S=0K" $3 $1 $2
@@ -85,6 +91,7 @@ Section "Uninstall"
     SetShellVarContext all
 
     Delete "$SMPROGRAMS\${EDITION}.lnk"
+    Delete "$SMPROGRAMS\${EDITION} manual.lnk"
 
     Delete "${VST3_BUNDLE}\Contents\x86_64-win\${EDITION}.vst3"
     RMDir "${VST3_BUNDLE}\Contents\x86_64-win"
@@ -105,6 +112,9 @@ Section "Uninstall"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\presets\*.state"
     RMDir "$INSTDIR\presets"
+    Delete "$INSTDIR\manual\*.png"
+    RMDir "$INSTDIR\manual"
+    Delete "$INSTDIR\manual.html"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
 

@@ -53,6 +53,9 @@ for edition in plimosynth55 plimosynth10; do
         presets+=("/usr/share/$edition/presets/$(basename "$preset")")
     done
     # The sounds' names, from the indented lines after the edition's rows of the table.
+    for picture in "$here/../../docs/manual"/*.png; do
+        presets+=("/usr/share/doc/$edition/manual/$(basename "$picture")")
+    done
     while IFS= read -r name; do
         presets+=("/usr/share/vst3/presets/plimosynth/$edition/$name.vstpreset")
     done < <(awk -v edition="$edition" '/^[^ #]/ { mine = ($1 == edition) } /^ / && mine { sub(/^ +/, ""); sub(/:.*/, ""); print }' \
@@ -63,7 +66,7 @@ for edition in plimosynth55 plimosynth10; do
         /usr/lib/vst3/$edition.vst3/Contents/x86_64-linux/$edition.so \
         /usr/share/applications/$id.desktop /usr/share/metainfo/$id.metainfo.xml \
         /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/man/man1/$edition.1.gz \
-        /usr/share/doc/$edition/copyright /usr/share/doc/$edition/changelog.gz
+        /usr/share/doc/$edition/copyright /usr/share/doc/$edition/changelog.gz /usr/share/doc/$edition/manual.html
 done
 expect_files plimosynth-render /usr/bin/plimosynth-render /usr/share/man/man1/plimosynth-render.1.gz \
     /usr/share/doc/plimosynth-render/copyright /usr/share/doc/plimosynth-render/changelog.gz

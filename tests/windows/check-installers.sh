@@ -59,12 +59,17 @@ while read -r edition version; do
         "$program_files/LICENSE.txt"
         "$WINEPREFIX/drive_c/Program Files/Common Files/VST3/$edition.vst3/Contents/x86_64-win/$edition.vst3"
         "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$edition.lnk"
+        "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$edition manual.lnk"
     )
     for file in "${installed[@]}"; do
         [ -f "$file" ] || fail "the installer did not write ${file#$WINEPREFIX/}"
     done
     for preset in presets/$edition/*.state; do
         cmp -s "$preset" "$program_files/presets/$(basename "$preset")" || fail "the installer did not write $preset"
+    done
+    cmp -s "$root/build/test/manual-html/manual.html" "$program_files/manual.html" || fail "the installer did not write the manual"
+    for picture in "$root"/docs/manual/*.png; do
+        cmp -s "$picture" "$program_files/manual/$(basename "$picture")" || fail "the installer did not write the manual's $(basename "$picture")"
     done
     vst3_presets="$WINEPREFIX/drive_c/ProgramData/VST3 Presets/plimosynth/$edition"
     for preset in "$root/build/test/vst3-presets/$edition"/*.vstpreset; do

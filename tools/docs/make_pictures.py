@@ -20,6 +20,8 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
+from matplotlib.patches import FancyArrowPatch, FancyBboxPatch  # noqa: E402
+from matplotlib.ticker import FixedLocator, FuncFormatter, MaxNLocator, NullFormatter  # noqa: E402
 from PIL import Image, ImageDraw, ImageFont  # noqa: E402
 
 RATE = 44100
@@ -28,15 +30,37 @@ GREY = "#555555"
 LIGHT = "#9ccc9c"
 ORANGE = "#d9822b"
 BLUE = "#3b6fb6"
+PURPLE = "#8e44ad"
+ZERO = "#b0b0b0"
+# Line colours a small palette must not shift, or one curve could take
+# another's colour; and the greys between black and white that the edges of
+# text and thin lines take.
+INKS = [tuple(int(colour[k:k + 2], 16) for k in (1, 3, 5))
+        for colour in ("#ffffff", "#000000", GREEN, GREY, LIGHT, ORANGE, BLUE, PURPLE, ZERO,
+                       "#2a2a2a", "#808080", "#d8d8d8")]
+# The boxes of the signal path: a stage, a side path, the way in and out.
+STAGE_FILL, SIDE_FILL, END_FILL = "#eef6ee", "#fdf1e5", "#f0f0f0"
+FILLS = [tuple(int(colour[k:k + 2], 16) for k in (1, 3, 5)) for colour in (STAGE_FILL, SIDE_FILL, END_FILL)]
+
+# What the processor multiplies a held note by before it is heard: the voice
+# takes 0.15 x velocity, and "Gain" is 0.5 at its default.
+VOICE_GAIN = 0.15
+DEFAULT_GAIN = 0.5
 
 plt.rcParams.update({
     "font.family": "DejaVu Sans",
     "font.size": 8,
     "axes.titlesize": 8,
+    "axes.labelsize": 7.5,
+    "xtick.labelsize": 7,
+    "ytick.labelsize": 7,
+    "legend.fontsize": 7,
     "axes.spines.top": False,
     "axes.spines.right": False,
     "svg.hashsalt": "plimosynth",
 })
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 
 class Renderer:
@@ -97,21 +121,63 @@ def read_wav(path):
     raise SystemExit("no data in " + path)
 
 
-def save(figure, path, colours=48):
+def save(figure, path, colours=48, keep=()):
     """Stores a figure as a palette PNG: small, and the same bytes every time."""
     buffer = io.BytesIO()
     figure.savefig(buffer, format="png", dpi=100, metadata={"Software": None})
     plt.close(figure)
     buffer.seek(0)
-    store(Image.open(buffer), path, colours)
+    store(Image.open(buffer), path, colours, keep)
 
 
-def store(image, path, colours):
-    image = image.convert("RGB").quantize(colors=colours, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
-    image.save(path, optimize=True)
+def store(image, path, colours, keep=()):
+    """Reduces an image to a palette of so many colours. The colours to keep
+    are in it whatever else the picture holds: a colour scale's few steps
+    would otherwise be merged where they cover little of the picture."""
+    image = image.convert("RGB")
+    chosen = image.quantize(colors=colours - len(keep), method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    if keep:
+        # Each pixel takes the nearest colour exactly (PIL's own mapping to a
+        # given palette looks colours up roughly, and would shift white).
+        palette = np.array(list(keep) + [tuple(colour) for colour in
+                                         np.reshape(chosen.getpalette()[:3 * (colours - len(keep))], (-1, 3))])
+        pixels = np.asarray(image, dtype=np.int32).reshape(-1, 3)
+        nearest = np.empty(len(pixels), dtype=np.uint8)
+        for first in range(0, len(pixels), 65536):
+            block = pixels[first:first + 65536]
+            distance = ((block[:, None, :] - palette[None, :, :]) ** 2).sum(axis=2)
+            nearest[first:first + 65536] = distance.argmin(axis=1)
+        chosen = Image.fromarray(nearest.reshape(image.height, image.width), "P")
+        chosen.putpalette([int(value) for value in palette.reshape(-1)])
+    chosen.save(path, optimize=True)
+
+
+def hertz(value, _position=None):
+    """100, 1k, 10k: frequencies as a musician reads them off a panel."""
+    if value >= 1000:
+        return "%gk" % (value / 1000)
+    return "%g" % value
+
+
+def frequency_axis(axes, low, high, which="x"):
+    """A logarithmic frequency axis in Hz from low to high."""
+    axis = axes.xaxis if which == "x" else axes.yaxis
+    (axes.set_xscale if which == "x" else axes.set_yscale)("log")
+    (axes.set_xlim if which == "x" else axes.set_ylim)(low, high)
+    marks = [f for f in (20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000) if low <= f <= high]
+    axis.set_major_locator(FixedLocator(marks))
+    axis.set_major_formatter(FuncFormatter(hertz))
+    axis.set_minor_formatter(NullFormatter())
+    (axes.set_xlabel if which == "x" else axes.set_ylabel)("frequency (Hz)")
+
+
+def zero_line(axes):
+    axes.axhline(0.0, color=ZERO, linewidth=0.7, zorder=0.5)
 
 
 def spectrum_db(samples, start, length):
+    """The level of each frequency in a stretch of sound, in dB: a full-scale
+    sine reads 0 dB."""
     window = np.hanning(length)
     block = samples[start:start + length] * window
     magnitude = np.abs(np.fft.rfft(block)) / (window.sum() / 2)
@@ -130,18 +196,51 @@ def harmonics(samples, start, fundamental, top):
     return np.arange(1, len(peaks) + 1) * fundamental, np.array(peaks)
 
 
-def spectrogram(axes, samples, top=8000, floor=-90):
-    length, hop = 2048, 256
-    window = np.hanning(length)
-    frames = [samples[i:i + length] * window for i in range(0, len(samples) - length, hop)]
-    magnitude = np.abs(np.fft.rfft(np.array(frames), axis=1)) / (window.sum() / 2)
-    levels = 20 * np.log10(np.maximum(magnitude, 1e-7)).T
-    bins = int(top * length / RATE)
-    duration = len(frames) * hop / RATE
-    axes.imshow(levels[:bins], origin="lower", aspect="auto", cmap="magma", vmin=floor, vmax=-10,
-                extent=(0, duration, 0, top / 1000), interpolation="nearest")
-    axes.set_xlabel("seconds")
-    axes.set_ylabel("kHz")
+def spectrogram(figure, axes, samples, low=50.0, high=10000.0, floor=-100.0, top=-20.0):
+    """Level over time and frequency on a logarithmic frequency axis. Low notes
+    need long windows to be told apart, high ones short windows to keep their
+    onsets sharp, so each band of rows is read from the window that suits it."""
+    hop = 441
+    rows = 150
+    edges = np.geomspace(low, high, rows + 1)
+    centres = np.sqrt(edges[:-1] * edges[1:])
+    count = len(samples) // hop
+    levels = np.empty((rows, count))
+    lengths = np.where(centres < 300.0, 8192, np.where(centres < 1200.0, 4096, 2048))
+    for length in (8192, 4096, 2048):
+        chosen = np.nonzero(lengths == length)[0]
+        if len(chosen) == 0:
+            continue
+        # Each window is centred on its moment, so every band keeps the same time axis.
+        window = np.hanning(length)
+        padded = np.concatenate([np.zeros(length // 2), samples, np.zeros(length // 2)])
+        frames = np.lib.stride_tricks.sliding_window_view(padded, length)[::hop][:count]
+        magnitude = np.abs(np.fft.rfft(frames * window, axis=1)) / (window.sum() / 2)
+        step = RATE / length
+        for r in chosen:
+            first, last = int(math.ceil(edges[r] / step)), int(math.floor(edges[r + 1] / step))
+            if last >= first:
+                row = magnitude[:, first:last + 1].max(axis=1)
+            else:
+                # A row narrower than a bin reads between the two nearest bins.
+                position = centres[r] / step
+                below = int(position)
+                fraction = position - below
+                row = magnitude[:, below] * (1 - fraction) + magnitude[:, below + 1] * fraction
+            levels[r] = 20 * np.log10(np.maximum(row, 1e-7))
+    times = (np.arange(count + 1) - 0.5) * hop / RATE
+    # Steps of 5 dB: the palette of the stored picture keeps every one of them,
+    # so the colour bar reads true.
+    colours = plt.get_cmap("magma", int(round((top - floor) / 5)))
+    mesh = axes.pcolormesh(np.maximum(times, 0.0), edges, levels, cmap=colours, vmin=floor, vmax=top,
+                           shading="flat", rasterized=True)
+    frequency_axis(axes, low, high, which="y")
+    axes.set_xlabel("time (s)")
+    bar = figure.colorbar(mesh, ax=axes, pad=0.01, aspect=12)
+    bar.set_label("level (dB)")
+    bar.ax.tick_params(labelsize=7)
+    bar.set_ticks(np.arange(floor, top + 1, 20))
+    return [tuple(int(round(255 * value)) for value in colours(step)[:3]) for step in range(colours.N)]
 
 
 def held_note(renderer, note=57, velocity=100, seconds=1.0, name="held"):
@@ -150,34 +249,65 @@ def held_note(renderer, note=57, velocity=100, seconds=1.0, name="held"):
 
 def oscillator_types(renderer, out):
     """Each wave type on a held A3: two cycles of its wave at the default
-    settings and with "Osc Grease" or "Osc Gravy" turned up, and its spectrum."""
-    midi = held_note(renderer)
+    settings and with "Osc Grease" or "Osc Gravy" turned up, and its spectrum.
+
+    "Sustain" is 1 so that the note holds still at full level, and the waves
+    are divided by what the voice and "Gain" multiply them by: the amplitude
+    axis is then the oscillator's own, 1 for a full-scale sine."""
+    velocity = 100
+    midi = held_note(renderer, velocity=velocity)
+    scale = VOICE_GAIN * velocity / 127.0 * DEFAULT_GAIN
     period = RATE / 220.0
     start = int(RATE * 0.6)
+    span = int(round(2 * period))
+    time = np.arange(span) / RATE * 1000
     for index, name in enumerate(renderer.item_names("type")):
-        base = ["type=%d" % index, "bassoff=0", "greaseKeyboard=0"]
-        waves = [
-            ("default", renderer.render(midi, base), GREEN),
-            ('"Osc Grease" 1', renderer.render(midi, base + ["mod=1"]), ORANGE),
-            ('"Osc Gravy" 1', renderer.render(midi, base + ["sharp=1"]), BLUE),
-        ]
-        figure, (wave_axes, spectrum_axes) = plt.subplots(1, 2, figsize=(6.4, 1.7), gridspec_kw={"width_ratios": [1, 1.2]})
-        span = int(round(2 * period))
-        time = np.arange(span) / RATE * 1000
-        for label, samples, colour in waves:
-            wave_axes.plot(time, samples[start:start + span], color=colour, linewidth=1.0, label=label)
-        wave_axes.set_xlabel("ms")
-        wave_axes.set_yticks([])
-        wave_axes.legend(loc="upper right", fontsize=6, frameon=False, handlelength=1)
-        frequencies, levels = spectrum_db(waves[0][1], start, 8192)
-        spectrum_axes.plot(frequencies / 1000, levels, color=GREEN, linewidth=0.7)
-        spectrum_axes.set_xlim(0, 8)
-        spectrum_axes.set_ylim(-100, -10)
-        spectrum_axes.set_xlabel("kHz")
-        spectrum_axes.set_ylabel("dB")
-        figure.suptitle('"%s"' % name, x=0.01, ha="left", fontsize=9)
-        figure.tight_layout()
-        save(figure, os.path.join(out, "type-%02d.png" % index))
+        base = ["type=%d" % index, "bassoff=0", "greaseKeyboard=0", "sustain=1"]
+        default = renderer.render(midi, base) / scale
+        turned = [('"Osc Grease" 1', renderer.render(midi, base + ["mod=1"]) / scale, ORANGE, (0, (4, 1.5))),
+                  ('"Osc Gravy" 1', renderer.render(midi, base + ["sharp=1"]) / scale, BLUE, (0, (1.2, 1.2)))]
+
+        figure = plt.figure(figsize=(6.4, 2.1))
+        wave_axes = figure.add_axes((0.085, 0.19, 0.36, 0.6))
+        spectrum_axes = figure.add_axes((0.585, 0.19, 0.4, 0.6))
+        zero_line(wave_axes)
+        handles = [wave_axes.plot(time, default[start:start + span], color=GREEN, linewidth=1.6, label="default")[0]]
+        unchanged = []
+        for label, samples, colour, style in turned:
+            # A knob that changes nothing would draw its curve exactly over
+            # the default one: the panel says so instead.
+            if np.array_equal(samples, default):
+                unchanged.append(label)
+                continue
+            handles += wave_axes.plot(time, samples[start:start + span], color=colour, linewidth=1.1,
+                                      linestyle=style, label=label)
+        shown = np.concatenate([default[start:start + span]] + [s[start:start + span] for _, s, _, _ in turned])
+        reach = max(0.1, np.abs(shown).max()) * 1.12
+        wave_axes.set_ylim(-reach, reach)
+        wave_axes.yaxis.set_major_locator(MaxNLocator(nbins=4, steps=[1, 2, 2.5, 5, 10], symmetric=True))
+        wave_axes.set_xlim(0, time[-1])
+        wave_axes.set_xlabel("time (ms)")
+        wave_axes.set_ylabel("amplitude")
+        figure.legend(handles=handles, loc="lower left", bbox_to_anchor=(0.075, 0.8), ncol=len(handles),
+                      frameon=False, handlelength=2.2, columnspacing=1.2, handletextpad=0.5, borderaxespad=0.1)
+        title = figure.text(0.01, 0.975, '"%s"' % name, ha="left", va="top", fontsize=9, fontweight="bold")
+        if unchanged:
+            figure.canvas.draw()
+            right = title.get_window_extent().x1 / figure.bbox.width
+            figure.text(right + 0.015, 0.972, "no change with " + ", nor with ".join(unchanged), ha="left", va="top",
+                        fontsize=7.5, color=GREY, style="italic")
+
+        # The harmonics as lines from the floor up to their levels: on a
+        # logarithmic axis a full spectrum's upper harmonics would merge.
+        peaks_at, peaks = harmonics(default, start, 220.0, 20000)
+        spectrum_axes.vlines(peaks_at, -200, peaks, color=LIGHT, linewidth=0.8)
+        spectrum_axes.plot(peaks_at, peaks, color=GREEN, linestyle="none", marker="o", markersize=2)
+        frequency_axis(spectrum_axes, 100, 20000)
+        spectrum_axes.set_ylim(-100, 10)
+        spectrum_axes.yaxis.set_major_locator(FixedLocator([-100, -80, -60, -40, -20, 0]))
+        spectrum_axes.set_ylabel("level (dB FS)")
+        spectrum_axes.set_title("its harmonics at the defaults", loc="left", fontsize=7, pad=4)
+        save(figure, os.path.join(out, "type-%02d.png" % index), colours=24, keep=INKS)
 
 
 def tone_filters(renderer, out):
@@ -185,76 +315,239 @@ def tone_filters(renderer, out):
     midi = held_note(renderer, note=45)
     start = int(RATE * 0.5)
     source = ["type=13", "bassoff=0", "cutoffKeyboard=0"]
+    # "no tone filter" and "Smooth Zorpa" can lie close together, so each run
+    # has a line style and markers of its own besides its colour.
     runs = [
-        ("no tone filter", ["filterType=2"], GREY),
-        ('"Rozez Aruv", Cutoff 0.05', ["filterType=0", "cutoff=0.05"], GREEN),
-        ('"Rozez Aruv", Cutoff 0.05, Resonance 0.9', ["filterType=0", "cutoff=0.05", "resonance=0.9"], ORANGE),
-        ('"Smooth Zorpa", Cutoff 0.05', ["filterType=1", "cutoff=0.05"], BLUE),
+        ("no tone filter", ["filterType=2"], GREY, "-", None, 2.4),
+        ('"Rozez Aruv", Cutoff 0.05', ["filterType=0", "cutoff=0.05"], GREEN, "-", "o", 1.0),
+        ('"Rozez Aruv", Cutoff 0.05,\nResonance 0.9', ["filterType=0", "cutoff=0.05", "resonance=0.9"], ORANGE,
+         (0, (1.5, 1.2)), "s", 1.2),
+        ('"Smooth Zorpa", Cutoff 0.05', ["filterType=1", "cutoff=0.05"], BLUE, (0, (5, 2)), "v", 1.2),
     ]
+    # Markers on harmonics evenly spread over the logarithmic axis.
+    marked = sorted({int(round(k)) - 1 for k in np.geomspace(1, 90, 14)})
     for edition in ("plimosynth55", "plimosynth10"):
-        figure, axes = plt.subplots(figsize=(6.4, 2.2))
-        for label, settings, colour in runs:
+        figure = plt.figure(figsize=(6.4, 2.3))
+        axes = figure.add_axes((0.085, 0.17, 0.56, 0.72))
+        for label, settings, colour, style, marker, width in runs:
             frequencies, levels = harmonics(renderer.render(midi, source + settings, edition), start, 110.0, 10000)
-            axes.plot(frequencies / 1000, levels, color=colour, linewidth=1.2, label=label)
-        axes.set_xlim(0, 10)
-        axes.set_ylim(-110, -10)
-        axes.set_xlabel("kHz")
-        axes.set_ylabel("dB")
+            axes.plot(frequencies, levels, color=colour, linewidth=width, linestyle=style, marker=marker,
+                      markersize=3.5, markevery=marked, markerfacecolor="white", label=label)
+        frequency_axis(axes, 100, 10000)
+        axes.set_ylim(-120, -10)
+        axes.set_ylabel("level of each harmonic (dB FS)")
         axes.set_title('%s: the harmonics of "Saw 2" on A2 (110 Hz)' % edition, loc="left")
-        axes.legend(fontsize=6, frameon=False, loc="upper right")
-        figure.tight_layout()
-        save(figure, os.path.join(out, "filters-%s.png" % edition), colours=32)
+        axes.legend(loc="upper left", bbox_to_anchor=(1.02, 1.0), frameon=False, handlelength=3, labelspacing=0.9)
+        save(figure, os.path.join(out, "filters-%s.png" % edition), colours=24, keep=INKS)
 
     # The bass cut follows the note, so it is shown as what it takes from the
     # lowest harmonics as "Bassoff" rises.
     amounts = np.round(np.arange(0.0, 1.01, 0.1), 1)
     levels = np.array([harmonics(renderer.render(midi, source + ["bassoff=%g" % value]), start, 110.0, 440)[1]
                        for value in amounts])
-    figure, axes = plt.subplots(figsize=(6.4, 1.9))
-    for k, colour in ((0, GREEN), (1, ORANGE), (2, BLUE)):
-        axes.plot(amounts, levels[:, k] - levels[0, k], color=colour, linewidth=1.2, marker="o", markersize=3,
-                  label=("fundamental", "2nd harmonic", "3rd harmonic")[k])
-    axes.set_xlabel('"Bassoff"')
-    axes.set_ylabel("dB")
+    figure = plt.figure(figsize=(6.4, 2.0))
+    axes = figure.add_axes((0.085, 0.2, 0.65, 0.68))
+    zero_line(axes)
+    for k, colour, style, marker in ((0, GREEN, "-", "o"), (1, ORANGE, (0, (4, 1.5)), "s"), (2, BLUE, (0, (1.5, 1.2)), "v")):
+        axes.plot(amounts, levels[:, k] - levels[0, k], color=colour, linewidth=1.2, linestyle=style, marker=marker,
+                  markersize=3.5, label=("fundamental (110 Hz)", "2nd harmonic (220 Hz)", "3rd harmonic (330 Hz)")[k])
+    axes.set_xlim(-0.02, 1.02)
+    axes.set_xlabel('"Bassoff" setting')
+    axes.set_ylabel("change in level (dB)")
     axes.set_title('The bass cut: what it takes from the lowest harmonics of a note (here A2)', loc="left")
-    axes.legend(fontsize=6, frameon=False, loc="lower left")
-    figure.tight_layout()
-    save(figure, os.path.join(out, "bass-cut.png"), colours=32)
+    axes.legend(loc="upper left", bbox_to_anchor=(1.02, 1.0), frameon=False, handlelength=3)
+    save(figure, os.path.join(out, "bass-cut.png"), colours=24, keep=INKS)
 
 
-def envelopes(renderer, out):
-    """The amplitude envelope of a sine note, and the filter envelope moving
-    "Rozez Aruv" over a saw."""
+def amplitude_envelope(renderer, out):
+    """The amplitude envelope of a sine note, read off the rendered sound."""
     midi = renderer.midi([(0.0, 0x90, 57, 127), (1.6, 0x80, 57, 0)], "envelope")
     settings = ["type=14", "bassoff=0", "attack=0.3", "decay=0.5", "sustain=0.25", "release=0.6"]
     samples = renderer.render(midi, settings, tail=0.8)
     hop = 220
     peaks = np.array([np.abs(samples[i:i + hop]).max() for i in range(0, len(samples) - hop, hop)])
     time = np.arange(len(peaks)) * hop / RATE
-    figure, axes = plt.subplots(figsize=(6.4, 1.9))
-    axes.plot(time, peaks / peaks.max(), color=GREEN, linewidth=1.2)
-    for x, label in ((0.15, "Linear Attack\n0.3 s"), (0.55, "Decay 0.5 s"), (1.15, "Sustain\n-12 dB"),
-                     (1.9, "Release 0.6 s")):
-        axes.text(x, 1.05, label, ha="center", va="bottom", fontsize=7, color=GREY)
-    for x in (0.3, 0.8, 1.6):
+    figure = plt.figure(figsize=(6.4, 2.1))
+    axes = figure.add_axes((0.085, 0.19, 0.83, 0.62))
+    zero_line(axes)
+    axes.plot(time, peaks / peaks.max(), color=GREEN, linewidth=1.4)
+    for x, label in ((0.17, '"Linear Attack"\n0.3 s'), (0.55, '"Decay"\n0.5 s'), (1.2, '"Sustain" 0.25\n(-12 dB)'),
+                     (1.9, '"Release"\n0.6 s')):
+        axes.text(x, 1.04, label, ha="center", va="bottom", fontsize=7, color=GREY)
+    for x in (0.3, 0.8, 1.6, 2.2):
         axes.axvline(x, color=LIGHT, linewidth=0.8, linestyle="--")
-    axes.set_ylim(0, 1.35)
-    axes.set_xlabel("seconds (at 44100 Hz)")
-    axes.set_ylabel("level")
-    axes.set_title("Amplitude envelope: a held note released at 1.6 s", loc="left")
-    figure.tight_layout()
-    save(figure, os.path.join(out, "amplitude-envelope.png"))
+    axes.text(1.63, 0.45, "key let go", ha="left", va="center", fontsize=7, color=GREY)
+    axes.set_ylim(-0.05, 1.25)
+    axes.set_xlim(0, time[-1])
+    axes.yaxis.set_major_locator(FixedLocator([0, 0.25, 0.5, 0.75, 1]))
+    axes.set_xlabel("time (s, at 44100 Hz)")
+    axes.set_ylabel("level (1 = full)")
+    # The same levels in decibels on the right.
+    decibels = axes.twinx()
+    decibels.spines["right"].set_visible(True)
+    decibels.set_ylim(axes.get_ylim())
+    decibels.yaxis.set_major_locator(FixedLocator([10 ** (d / 20) for d in (0, -3, -6, -12, -20)]))
+    decibels.yaxis.set_major_formatter(FuncFormatter(lambda v, _: "%.0f" % (20 * math.log10(v))))
+    decibels.set_ylabel("level (dB)")
+    figure.text(0.01, 0.975, "Amplitude envelope: a held note, let go at 1.6 s", ha="left", va="top",
+                fontsize=8)
+    save(figure, os.path.join(out, "amplitude-envelope.png"), colours=24, keep=INKS)
 
-    midi = renderer.midi([(0.0, 0x90, 45, 127), (2.0, 0x80, 45, 0)], "filter-envelope")
-    settings = ["type=13", "bassoff=0", "cutoffKeyboard=0", "filterType=1", "cutoff=0.005", "resonance=1",
-                "filtAmount=1", "filtAttack=0.1", "filtAttackShape=0.3", "filtDecay=0.2", "filtDecayShape=0.3",
-                "filtSustain=0.3", "filtRelease=0.5", "decay=10", "sustain=1", "release=0.8"]
-    samples = renderer.render(midi, settings, tail=1.0)
-    figure, axes = plt.subplots(figsize=(6.4, 2.0))
-    spectrogram(axes, samples, top=4000, floor=-80)
-    axes.set_title('Filter envelope on "Smooth Zorpa": attack 0.5 s, decay 1 s, sustain 0.3, release 0.5 s after 2 s', loc="left")
-    figure.tight_layout()
-    save(figure, os.path.join(out, "filter-envelope.png"), colours=48)
+
+def curve_coefficient(samples, ratio):
+    """The filter envelope's per-sample multiplier (voice/CurveEnvelope.h)."""
+    return 0.0 if samples <= 0.0 else math.exp(-math.log((1.0 + ratio) / ratio) / samples)
+
+
+def filter_envelope(knobs, note_off, seconds):
+    """The filter envelope's level at every sample of a note let go at note_off
+    seconds, stepped as the synth steps it: the knobs turned into segment
+    lengths and target ratios in single precision as Oscillator.cpp does, then
+    level = offset + level x coefficient in double precision, each segment
+    stopping at its end level (1, the sustain level, 0). Also gives the sample
+    on which each segment ended."""
+    single = np.float32
+    rate = single(RATE)
+    attack_samples = float(single(knobs["filtAttack"]) * single(5.0) * rate)
+    decay_samples = float(single(knobs["filtDecay"]) * single(5.0) * rate)
+    release_samples = float(single(knobs["filtRelease"]) * rate)
+    sustain = float(single(knobs["filtSustain"]))
+    attack_ratio = max(float(single(knobs["filtAttackShape"]) / single(10.0)), 1.0e-9)
+    release_ratio = max(float(single(knobs["filtDecayShape"]) * single(100.0)), 1.0e-9)
+    attack_step = curve_coefficient(attack_samples, attack_ratio)
+    decay_step = curve_coefficient(decay_samples, release_ratio)
+    release_step = curve_coefficient(release_samples, release_ratio)
+    attack_offset = (1.0 + attack_ratio) * (1.0 - attack_step)
+    decay_offset = (sustain - release_ratio) * (1.0 - decay_step)
+    release_offset = -release_ratio * (1.0 - release_step)
+
+    off = int(round(note_off * RATE))
+    levels = np.empty(int(round(seconds * RATE)))
+    ends = {}
+    level, segment = 0.0, "attack"
+    for i in range(len(levels)):
+        if i == off and segment != "idle":
+            segment = "release"
+        if segment == "attack":
+            level = attack_offset + level * attack_step
+            if level >= 1.0:
+                level, segment, ends["attack"] = 1.0, "decay", i
+        elif segment == "decay":
+            level = decay_offset + level * decay_step
+            if level <= sustain:
+                level, segment, ends["decay"] = sustain, "sustain", i
+        elif segment == "release":
+            level = release_offset + level * release_step
+            if level <= 0.0:
+                level, segment, ends["release"] = 0.0, "idle", i
+        levels[i] = level
+    return levels, ends
+
+
+def sine_amplitude(samples, frequency):
+    """The amplitude of one sine in a sound, moment by moment (a lock-in
+    reading over a 20 ms window)."""
+    turn = np.exp(-2j * np.pi * frequency * np.arange(len(samples)) / RATE)
+    window = np.hanning(883)
+    return 2 * np.abs(np.convolve(samples * turn, window, mode="same")) / window.sum()
+
+
+def check_filter_envelope(renderer, knobs, note_off, levels):
+    """The curves are worked out rather than rendered, so each is held against
+    the synth: a sine (E5) through "Smooth Zorpa" at "Resonance" 0.707 is a
+    Butterworth low-pass whose cutoff the envelope moves, so the level the
+    filter lets through, over the same note with no tone filter, must follow
+    the response at the cutoff the computed envelope gives. The drawn curves
+    pass within 0.007; one drawn for another setting of a shape knob misses by
+    0.07 or more, unless the two settings draw alike ("Filt Decay Shp" 0.3 and
+    1). The curves also matched, to the last bit, a C++ program stepping
+    voice/CurveEnvelope.h set up as configureFilterEnvelope sets it up."""
+    note = 76
+    frequency = 440.0 * 2 ** ((note - 69) / 12)
+    resonance = 0.707
+    midi = renderer.midi([(0.0, 0x90, note, 127), (note_off, 0x80, note, 0)], "filter-envelope-check")
+    settings = ["type=14", "bassoff=0", "sustain=1", "release=1", "cutoff=0.01", "resonance=%g" % resonance,
+                "filtAmount=1", "filtVelocity=0", "cutoffKeyboard=0"]
+    settings += ["%s=%g" % item for item in sorted(knobs.items())]
+    filtered = renderer.render(midi, settings + ["filterType=1"], tail=0.5)
+    plain = renderer.render(midi, settings + ["filterType=2"], tail=0.5)
+    measured = sine_amplitude(filtered, frequency) / np.maximum(sine_amplitude(plain, frequency), 1e-12)
+    length = min(len(measured), len(levels))
+
+    # "Cutoff" x 20 kHz, raised by the envelope x "Filter Amount" x 10.
+    cutoff = np.minimum(15000.0, 0.01 * 20000.0 * (1.0 + 10.0 * levels[:length]))
+    x = (math.tan(math.pi * frequency / RATE) / np.tan(np.pi * cutoff / RATE)) ** 2
+    expected = 1.0 / np.sqrt((1.0 - x) ** 2 + x / resonance ** 2)
+    window = np.hanning(883)
+    expected = np.convolve(expected, window, mode="same") / window.sum()
+    # Past the first 50 ms, where the sound itself is still fading in, and
+    # short of the end, where the reading window runs out.
+    span = slice(int(0.05 * RATE), length - int(0.05 * RATE))
+    worst = np.abs(measured[span] - expected[span]).max()
+    if worst > 0.02:
+        raise SystemExit("the filter envelope drawn for %s is not the synth's: off by %.3f" % (knobs, worst))
+    return worst
+
+
+def filter_envelope_picture(renderer, out):
+    """The filter envelope over a note held for 2 s, for several settings of
+    each shape knob."""
+    times = {"filtAttack": 0.1, "filtDecay": 0.2, "filtSustain": 0.3, "filtRelease": 0.5}
+    note_off, seconds = 2.0, 2.6
+    panels = [
+        ('"Flt Att Shape"', "filtAttackShape", (0.0, 0.05, 0.3, 1.0), {"filtDecayShape": 0.3}),
+        ('"Filt Decay Shp"', "filtDecayShape", (0.001, 0.01, 0.3, 1.0), {"filtAttackShape": 0.3}),
+    ]
+    styles = [(PURPLE, (0, (1.2, 1.2))), (ORANGE, (0, (5, 2))), (GREEN, "-"), (BLUE, (0, (6, 1.5, 1.5, 1.5)))]
+    figure = plt.figure(figsize=(6.4, 3.7))
+    figure.text(0.01, 0.985, '"Filter Attack" 0.1 (0.5 s), "Filter Decay" 0.2 (1 s), "Filter Sustain" 0.3, '
+                '"Filter Release" 0.5 (0.5 s); key let go at 2 s', ha="left", va="top", fontsize=7.5)
+    for row, (title, knob, values, other) in enumerate(panels):
+        axes = figure.add_axes((0.075, 0.56 - row * 0.45, 0.66, 0.33))
+        zero_line(axes)
+        for value, (colour, style) in zip(values, styles):
+            knobs = dict(times, **other)
+            knobs[knob] = value
+            levels, ends = filter_envelope(knobs, note_off, seconds)
+            check_filter_envelope(renderer, knobs, note_off, levels)
+            time = np.arange(1, len(levels) + 1) / RATE
+            axes.plot(time, levels, color=colour, linestyle=style, linewidth=1.3, label="%s %g" % (title, value))
+            # Where the decay reaches the sustain level and the release 0.
+            for segment in ("decay", "release"):
+                if segment in ends:
+                    axes.plot(time[ends[segment]], levels[ends[segment]], color=colour, marker="o", markersize=3)
+        for x in (0.5, note_off):
+            axes.axvline(x, color=LIGHT, linewidth=0.8, linestyle="--")
+        for x, label in ((0.25, "attack"), (1.0, "decay"), (1.65, "sustain"), (2.3, "release")):
+            axes.text(x, 1.06, label, ha="center", va="bottom", fontsize=7, color=GREY)
+        axes.set_xlim(0, seconds)
+        axes.set_ylim(-0.05, 1.18)
+        axes.yaxis.set_major_locator(FixedLocator([0, 0.25, 0.5, 0.75, 1]))
+        axes.set_ylabel("envelope level")
+        axes.set_xlabel("time (s)")
+        axes.legend(loc="upper left", bbox_to_anchor=(1.02, 1.0), frameon=False, handlelength=3.2,
+                    title="%s, the other\nshape knob at 0.3" % title, title_fontsize=7, alignment="left")
+    figure.text(0.765, 0.03, "dots: where the decay and\nthe release come to an end", ha="left", va="bottom",
+                fontsize=7, color=GREY)
+    save(figure, os.path.join(out, "filter-envelope.png"), colours=24, keep=INKS)
+
+
+def sounds(folder):
+    """The sounds in presets/presets.txt, in its order: (edition, file, name).
+    Each takes a line "edition file settings..." and then an indented line
+    "Name: description"."""
+    found = []
+    with open(os.path.join(folder, "presets.txt"), encoding="utf-8") as table:
+        for line in table:
+            if not line.strip() or line.startswith("#"):
+                continue
+            if line[0].isspace():
+                edition, file, _ = found[-1]
+                found[-1] = (edition, file, line.strip().split(":", 1)[0])
+            else:
+                edition, file = line.split()[:2]
+                found.append((edition, file, None))
+    return found
 
 
 def presets(renderer, out, folder):
@@ -263,23 +556,72 @@ def presets(renderer, out, folder):
               (1.2, 0x80, 55, 0), (1.2, 0x80, 64, 0), (1.3, 0x90, 60, 110), (1.3, 0x90, 67, 80),
               (2.3, 0x80, 60, 0), (2.3, 0x80, 67, 0)]
     midi = renderer.midi(phrase, "phrase")
-    for edition in sorted(os.listdir(folder)):
-        if not os.path.isdir(os.path.join(folder, edition)):
-            continue
-        for name in sorted(os.listdir(os.path.join(folder, edition))):
-            samples = renderer.render(midi, edition=edition, state=os.path.join(folder, edition, name), tail=0.8)
-            figure, axes = plt.subplots(figsize=(6.4, 1.6))
-            spectrogram(axes, samples)
-            axes.set_title("%s (%s): a chord, then a fifth" % (name[:-len(".state")], edition), loc="left")
-            figure.tight_layout()
-            save(figure, os.path.join(out, "preset-%s.png" % name[:-len(".state")]), colours=48)
+    for edition, file, name in sounds(folder):
+        samples = renderer.render(midi, edition=edition, state=os.path.join(folder, edition, file + ".state"), tail=0.8)
+        figure = plt.figure(figsize=(6.4, 1.9), layout="constrained")
+        axes = figure.add_subplot()
+        steps = spectrogram(figure, axes, samples)
+        axes.set_title("%s (%s): a chord C2 G2 E3, then a fifth C3 G3" % (name or file, edition), loc="left")
+        save(figure, os.path.join(out, "preset-%s.png" % file), colours=32, keep=steps)
+
+
+def editor_layout(width=1200, height=900):
+    """Where the editor's resized() (editor/PluginEditor.cpp) puts the controls
+    a first sound needs, as (left, top, right, bottom) in the editor: rows of
+    cells, each control an 80 x 100 box centred in its cell, label on top."""
+    left, top, right, bottom = 12, 12, width - 12, height - 12
+    eighth = int((right - left) * 0.125)
+    sixth = int((right - left) / 6.0)
+
+    def box(cell_left, cell_top, cell_width, cell_height):
+        x = cell_left + (cell_width - 80) // 2
+        y = cell_top + (cell_height - 100) // 2
+        return x, y
+
+    places = {}
+    # First row, 130 high: "Osc Gravy", "Osc Grease", "Cutoff", ... from the left.
+    for column, name in enumerate(("Osc Gravy", "Osc Grease", "Cutoff")):
+        x, y = box(left + column * eighth, top, eighth, 130)
+        places[name] = (x, y, x + 80, y + 100)
+    # Rows of 100, 110, 110, 110 high, then the lists, from the right.
+    lists_top = top + 130 + 100 + 110 + 110 + 110
+    for column, name in enumerate(("Wave Type", "Hyperspace", "Filter Type")):
+        x, y = box(right - (column + 1) * sixth, lists_top, sixth, 100)
+        places[name] = (x - 45, y, x + 125, y + 50)
+    places["keyboard"] = (left, bottom - 90, right, bottom)
+    return places
+
+
+def quick_start(screenshot, out):
+    """The real editor with the five steps to a first sound numbered."""
+    image = Image.open(screenshot).convert("RGB")
+    # The editor paints its whole area this grey: a corner of another colour
+    # means the screenshot is not cut to the editor, and the numbers would miss.
+    if image.getpixel((0, 0)) != (0x33, 0x33, 0x33) or image.size != (1200, 900):
+        raise SystemExit("%s is not the editor's 1200 x 900 area" % screenshot)
+    draw = ImageDraw.Draw(image)
+    font = ImageFont.truetype(FONT, 24)
+    places = editor_layout(*image.size)
+    # The number sits on the frame, clear of the control and its label: on
+    # the corner of a list or the keyboard, halfway down the side of a knob.
+    steps = [("Wave Type", "corner"), ("Filter Type", "corner"), ("Cutoff", "side"), ("Osc Grease", "side"),
+             ("keyboard", "corner")]
+    for number, (name, anchor) in enumerate(steps, 1):
+        left, top, right, bottom = places[name]
+        left, top, right, bottom = left - 5, top - 5, right + 5, bottom + 5
+        draw.rectangle((left, top, right, bottom), outline=(255, 140, 0), width=4)
+        x, y = left, top if anchor == "corner" else (top + bottom) // 2
+        draw.ellipse((x - 17, y - 17, x + 17, y + 17), fill=(255, 140, 0), outline=(0, 0, 0), width=2)
+        draw.text((x, y), str(number), fill=(0, 0, 0), font=font, anchor="mm")
+    image = image.resize((image.width * 3 // 4, image.height * 3 // 4), Image.Resampling.LANCZOS)
+    store(image, os.path.join(out, "quick-start.png"), 64)
 
 
 def annotated_window(screenshot, out):
     """The real editor with its areas numbered (bounds of the 1200 x 900 layout)."""
     image = Image.open(screenshot).convert("RGB")
     draw = ImageDraw.Draw(image)
-    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 22)
+    font = ImageFont.truetype(FONT, 22)
     areas = [
         ((35, 22, 870, 132), "1"),     # sound: Osc Gravy .. Gain
         ((60, 137, 1140, 247), "2"),   # amplitude envelope
@@ -297,6 +639,98 @@ def annotated_window(screenshot, out):
     store(image, os.path.join(out, "window.png"), 64)
 
 
+def signal_flow(renderer, out):
+    """The signal path as the code runs it, top to bottom: the MIDI notes,
+    their rewrite, each voice's stages, the mix and the output stage."""
+    width, height = 720, 640
+    figure = plt.figure(figsize=(width / 100, height / 100))
+    axes = figure.add_axes((0, 0, 1, 1))
+    axes.set_xlim(0, width)
+    axes.set_ylim(height, 0)
+    axes.axis("off")
+
+    def box(left, top, right, bottom, name, details, colour=GREEN, fill=STAGE_FILL):
+        axes.add_patch(FancyBboxPatch((left, top), right - left, bottom - top, boxstyle="round,pad=0,rounding_size=6",
+                                      facecolor=fill, edgecolor=colour, linewidth=1.2))
+        lines = [name] + details
+        middle = (top + bottom) / 2
+        spacing = 13
+        first = middle - spacing * (len(lines) - 1) / 2
+        for k, line in enumerate(lines):
+            axes.text((left + right) / 2, first + k * spacing, line, ha="center", va="center",
+                      fontsize=8 if k == 0 else 7, fontweight="bold" if k == 0 else "normal", color="#222222")
+
+    def arrow(points, dashed=False, colour=GREY):
+        """A line through the points, with its head at the last one."""
+        style = (0, (4, 3)) if dashed else "-"
+        if len(points) > 2:
+            xs, ys = zip(*points[:-1])
+            axes.plot(xs, ys, color=colour, linewidth=1.2, linestyle=style, solid_capstyle="butt")
+        axes.add_patch(FancyArrowPatch(points[-2], points[-1], arrowstyle="-|>", mutation_scale=10, color=colour,
+                                       linewidth=1.2, linestyle=style, shrinkA=0, shrinkB=0))
+
+    left, right, centre = 20, 370, 195
+    side_left, side_right = 420, 710
+    modes = renderer.item_names("space")[1:]
+    # (name, details, height, space above); the voice's stages sit inside its frame.
+    chain = [
+        ("MIDI in", ["notes and pedals from a MIDI keyboard or the music software"], 36, 10),
+        ('"Hyperspace"', ["rewrites the notes from MIDI, in the modes", ", ".join(modes)], 48, 16),
+        ("oscillator", ['"Wave Type", "Osc Grease", "Osc Gravy", "Detune"'], 36, 48),
+        ("attack ramp", ['"exp Att Rate", "exp Att Shape"'], 36, 16),
+        ("tone filter", ['"Filter Type", "Cutoff", "Resonance", "cutoff Keyboard"'], 36, 16),
+        ("bass cut", ['"Bassoff"'], 36, 16),
+        ("\u00d7 amplitude envelope \u00d7 velocity", ['"Linear Attack", "Decay", "Sustain", "Release"'], 36, 16),
+        ("mix of the voices", ["the notes sounding, added together"], 36, 34),
+        ('"Gain"', ["the output level"], 36, 16),
+        ("smoothing filter", ["fixed one-pole low-pass"], 36, 16),
+        ("audio out", ["the same on every output channel"], 36, 16),
+    ]
+    tops, bottoms = {}, {}
+    y = 0
+    for name, details, size, above in chain:
+        y += above
+        tops[name], bottoms[name] = y, y + size
+        ends = name in ("MIDI in", "audio out")
+        box(left, y, right, y + size, name, details, GREY if ends else GREEN, END_FILL if ends else STAGE_FILL)
+        y += size
+    names = [name for name, *_ in chain]
+    for name, below in zip(names, names[1:]):
+        arrow([(centre, bottoms[name]), (centre, tops[below])])
+
+    def middle(name):
+        return (tops[name] + bottoms[name]) / 2
+
+    # Each note's voice, drawn around its stages.
+    frame_top, frame_bottom = tops["oscillator"] - 30, bottoms["\u00d7 amplitude envelope \u00d7 velocity"] + 16
+    axes.add_patch(FancyBboxPatch((8, frame_top), 706, frame_bottom - frame_top, boxstyle="round,pad=0,rounding_size=8",
+                                  facecolor="none", edgecolor=GREY, linewidth=1.0, linestyle=(0, (5, 3))))
+    axes.text(20, frame_top + 14, "each note: one of up to eight voices", ha="left", va="center", fontsize=7.5,
+              style="italic", color=GREY)
+
+    # The on-screen keyboard's notes join after the rewrite.
+    top = tops['"Hyperspace"']
+    box(side_left, top, side_right, top + 36, "on-screen keyboard", ["its notes join here, not rewritten"], ORANGE,
+        SIDE_FILL)
+    join = (bottoms['"Hyperspace"'] + frame_top) / 2
+    arrow([((side_left + side_right) / 2, top + 36), ((side_left + side_right) / 2, join), (centre + 2, join)],
+          colour=ORANGE)
+
+    # The filter envelope moves the tone filter, and deepens two wave types.
+    level = middle("tone filter")
+    box(side_left, level - 40, side_right, level + 24, "filter envelope",
+        ['"Filter Attack", "Flt Att Shape", "Filter Decay",', '"Filt Decay Shp", "Filter Sustain", "Filter Release"'],
+        ORANGE, SIDE_FILL)
+    arrow([(side_left, level), (right, level)], colour=ORANGE)
+    axes.text(side_left + 4, level + 34, 'moves the cutoff by "Filter Amount" and "Filter Velocity"', ha="left",
+              va="center", fontsize=7, color=ORANGE)
+    arrow([(side_left + 60, level - 40), (side_left + 60, middle("oscillator")), (right, middle("oscillator"))],
+          dashed=True, colour=ORANGE)
+    axes.text(side_left + 66, middle("oscillator") - 8, 'deepens "FM3" and "FM4"', ha="left", va="center", fontsize=7,
+              color=ORANGE)
+    save(figure, os.path.join(out, "signal-flow.png"), colours=24, keep=INKS + FILLS)
+
+
 def main():
     program, out = sys.argv[1], sys.argv[2]
     screenshot = sys.argv[3] if len(sys.argv) > 3 else None
@@ -306,10 +740,13 @@ def main():
         renderer = Renderer(program, scratch)
         oscillator_types(renderer, out)
         tone_filters(renderer, out)
-        envelopes(renderer, out)
+        amplitude_envelope(renderer, out)
+        filter_envelope_picture(renderer, out)
         presets(renderer, out, os.path.join(here, "..", "..", "presets"))
+        signal_flow(renderer, out)
     if screenshot:
         annotated_window(screenshot, out)
+        quick_start(screenshot, out)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts a standalone program in the X display of the caller (Xvfb), waits
-# for its window, saves the editor part of it (the bottom-right 1200 x 900)
-# as a PNG, and closes the program.
+# for its window, saves the editor part of it (the 1200 x 900 at its
+# bottom right, inside the window's 4-pixel resizing frame) as a PNG, and
+# closes the program.
 # Usage: take-screenshot.sh PROGRAM NAME OUT.png
 set -euo pipefail
 program=$1 name=$2 out=$3
@@ -17,4 +18,4 @@ done
 [ -n "$window" ] || { echo "no window of $name"; exit 1; }
 sleep 3
 eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window "$window" -crop "1200x900+$((WIDTH - 1200))+$((HEIGHT - 900))" +repage "png:$out"
+import -window "$window" -crop "1200x900+$((WIDTH - 1204))+$((HEIGHT - 904))" +repage "png:$out"
