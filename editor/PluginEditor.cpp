@@ -3,9 +3,52 @@
 #include "PluginProcessor.h"
 #include "BinaryData.h"
 
+#include <map>
+
 namespace
 {
     const juce::Colour backgroundGrey { 0xff333333 };
+
+    // What a screen reader says after a control's name, where the name alone
+    // does not tell what the control does.
+    const std::map<juce::String, juce::String> descriptions {
+        { "attackRate", "Speed of the curved fade-in that starts every note" },
+        { "attackShape", "Curvature of the fade-in that starts every note" },
+        { "space", "Keyboard mode: rewrites the notes that come in as MIDI" },
+        { "sharp", "The second shape control of the wave; each wave type gives it its own meaning" },
+        { "mod", "The first shape control of the wave; each wave type gives it its own meaning" },
+        { "bassoff", "Bass cut that follows each note, off at 0.1 and below" },
+        { "detune", "Pitch factor, applied twice over" },
+        { "filtVelocity", "How far the filter envelope moves the cutoff on hard notes" },
+        { "filtAmount", "How far the filter envelope moves the cutoff on every note" },
+        { "filtAttackShape", "Curvature of the filter envelope's rise" },
+        { "filtDecayShape", "Curvature of the filter envelope's fall and release" },
+        { "greaseVelocity", "How much your touch moves grease, the first shape control" },
+        { "greaseKeyboard", "How much the note moves grease, the first shape control" },
+        { "gravyVelocity", "How much your touch moves gravy, the second shape control" },
+        { "gravyKeyboard", "How much the note moves gravy, the second shape control" },
+        { "cutoffKeyboard", "How much the note moves the tone filter's cutoff" },
+        { "cutoffVelocity", "Kept in saved states; does not change the sound" },
+        { "greaseMod", "Kept in saved states; does not change the sound" },
+        { "cutoffMod", "Kept in saved states; does not change the sound" },
+        { "filtFM", "Kept in saved states; does not change the sound" },
+        { "filtFMVelocity", "Kept in saved states; does not change the sound" },
+        { "greaseAttack", "Kept in saved states; does not change the sound" },
+        { "greaseAttackShape", "Kept in saved states; does not change the sound" },
+        { "greaseDecay", "Kept in saved states; does not change the sound" },
+        { "greaseDecayShape", "Kept in saved states; does not change the sound" },
+        { "greaseSustain", "Kept in saved states; does not change the sound" },
+        { "greaseRelease", "Kept in saved states; does not change the sound" },
+    };
+
+    /** Names a control for screen readers: the whole text of its label, and
+        what it does where the label does not say. */
+    void nameForScreenReaders (juce::Component& control, const char* labelText, const char* parameterId)
+    {
+        control.setTitle (labelText);
+        if (const auto found = descriptions.find (parameterId); found != descriptions.end())
+            control.setDescription (found->second);
+    }
 
     // An 80 x 100 box centred in the cell: label on top, control below.
     juce::Rectangle<int> groupBox (juce::Rectangle<int> cell)
@@ -92,6 +135,8 @@ plimosynth2AudioProcessorEditor::plimosynth2AudioProcessorEditor (plimosynth2& o
     setUpSlider (filtFMVelocity, "filterFM Velocity", "filtFMVelocity");
     setUpSlider (filtFM, "filterFM", "filtFM");
 
+    keyboard.setTitle ("Keyboard");
+    keyboard.setDescription ("On-screen keyboard: click a key, or type on the computer's keys A, W, S, E, D and on to play");
     addAndMakeVisible (keyboard);
 }
 
@@ -113,6 +158,7 @@ void plimosynth2AudioProcessorEditor::setUpSlider (SliderGroup& group, const cha
     setUpLabel (group.label, labelText);
 
     group.slider.setLookAndFeel (&lookAndFeel);
+    nameForScreenReaders (group.slider, labelText, parameterId);
     group.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     group.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 80, 20);
     addAndMakeVisible (group.slider);
@@ -127,6 +173,7 @@ void plimosynth2AudioProcessorEditor::setUpComboBox (ComboGroup& group, const ch
         setUpLabel (group.label, labelText);
 
     group.comboBox.setLookAndFeel (&lookAndFeel);
+    nameForScreenReaders (group.comboBox, labelText, parameterId);
     group.comboBox.addItemList (itemNamesOf (parameterId), 1);
     group.comboBox.setSelectedId (1, juce::sendNotificationAsync);
     addAndMakeVisible (group.comboBox);

@@ -4,6 +4,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include "PlimoLookAndFeel.h"
+#include "TitledComboBox.h"
 
 class plimosynth2;
 
@@ -31,7 +32,7 @@ public:
     struct ComboGroup
     {
         juce::Label label;
-        juce::ComboBox comboBox { juce::String() };
+        TitledComboBox comboBox { juce::String() };
         std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
     };
 

@@ -2,6 +2,8 @@
 
 #include "PluginEditor.h"
 
+#include <set>
+
 using namespace test_helpers;
 using Editor = plimosynth2AudioProcessorEditor;
 
@@ -13,6 +15,63 @@ namespace
         std::unique_ptr<Editor> editor { static_cast<Editor*> (processor->createEditor()) };
 
         void TearDown() override { editor.reset(); }
+
+        struct ControlGroup
+        {
+            const char* label;
+            const char* id;
+            Editor::SliderGroup* slider;
+            Editor::ComboGroup* combo;
+
+            juce::Component& control() const { return slider != nullptr ? (juce::Component&) slider->slider : combo->comboBox; }
+        };
+
+        /** Every control group of the editor, with its label text and parameter. */
+        std::vector<ControlGroup> controlGroups() const
+        {
+            return {
+                { "Linear Attack", "attack", &editor->attack, nullptr },
+                { "exp Att Rate", "attackRate", &editor->attackRate, nullptr },
+                { "exp Att Shape", "attackShape", &editor->attackShape, nullptr },
+                { "Decay", "decay", &editor->decay, nullptr },
+                { "Sustain", "sustain", &editor->sustain, nullptr },
+                { "Release", "release", &editor->release, nullptr },
+                { "Wave Type", "type", nullptr, &editor->type },
+                { "Filter Type", "filterType", nullptr, &editor->filterType },
+                { "Hyperspace", "space", nullptr, &editor->space },
+                { "Osc Gravy", "sharp", &editor->sharp, nullptr },
+                { "Osc Grease", "mod", &editor->mod, nullptr },
+                { "grease mod", "greaseMod", &editor->greaseMod, nullptr },
+                { "Cutoff", "cutoff", &editor->cutoff, nullptr },
+                { "GravyMod", "cutoffMod", &editor->cutoffMod, nullptr },
+                { "Resonance", "resonance", &editor->resonance, nullptr },
+                { "Bassoff", "bassoff", &editor->bassoff, nullptr },
+                { "Detune", "detune", &editor->detune, nullptr },
+                { "Gain", "gain", &editor->gain, nullptr },
+                { "Filter Velocity", "filtVelocity", &editor->filtVelocity, nullptr },
+                { "Filter Amount", "filtAmount", &editor->filtAmount, nullptr },
+                { "Filter Attack", "filtAttack", &editor->filtAttack, nullptr },
+                { "Flt Att Shape", "filtAttackShape", &editor->filtAttackShape, nullptr },
+                { "Filter Decay", "filtDecay", &editor->filtDecay, nullptr },
+                { "Filt Decay Shp", "filtDecayShape", &editor->filtDecayShape, nullptr },
+                { "Filter Sustain", "filtSustain", &editor->filtSustain, nullptr },
+                { "Filter Release", "filtRelease", &editor->filtRelease, nullptr },
+                { "filterFM", "filtFM", &editor->filtFM, nullptr },
+                { "filterFM Velocity", "filtFMVelocity", &editor->filtFMVelocity, nullptr },
+                { "mod Atk", "greaseAttack", &editor->greaseAttack, nullptr },
+                { "mod Att Shp", "greaseAttackShape", &editor->greaseAttackShape, nullptr },
+                { "mod Decay", "greaseDecay", &editor->greaseDecay, nullptr },
+                { "mod Dcy Shp", "greaseDecayShape", &editor->greaseDecayShape, nullptr },
+                { "mod Sustain", "greaseSustain", &editor->greaseSustain, nullptr },
+                { "mod Release", "greaseRelease", &editor->greaseRelease, nullptr },
+                { "grease Velocity", "greaseVelocity", &editor->greaseVelocity, nullptr },
+                { "grease Kboard", "greaseKeyboard", &editor->greaseKeyboard, nullptr },
+                { "gravy Velocity", "gravyVelocity", &editor->gravyVelocity, nullptr },
+                { "gravy Keyboard", "gravyKeyboard", &editor->gravyKeyboard, nullptr },
+                { "cutoff Velocity", "cutoffVelocity", &editor->cutoffVelocity, nullptr },
+                { "cutoff Keyboard", "cutoffKeyboard", &editor->cutoffKeyboard, nullptr },
+            };
+        }
     };
 
     using R = juce::Rectangle<int>;
@@ -116,50 +175,8 @@ TEST_F (EditorFixture, SmallAndOddSizesShrinkTheStripsButKeepTheBoxes)
 
 TEST_F (EditorFixture, EveryControlIsLabelledAndBoundToItsOwnParameterBothWays)
 {
-    const struct { const char* label; const char* id; Editor::SliderGroup* slider; Editor::ComboGroup* combo; } groups[] {
-        { "Linear Attack", "attack", &editor->attack, nullptr },
-        { "exp Att Rate", "attackRate", &editor->attackRate, nullptr },
-        { "exp Att Shape", "attackShape", &editor->attackShape, nullptr },
-        { "Decay", "decay", &editor->decay, nullptr },
-        { "Sustain", "sustain", &editor->sustain, nullptr },
-        { "Release", "release", &editor->release, nullptr },
-        { "Wave Type", "type", nullptr, &editor->type },
-        { "Filter Type", "filterType", nullptr, &editor->filterType },
-        { "Hyperspace", "space", nullptr, &editor->space },
-        { "Osc Gravy", "sharp", &editor->sharp, nullptr },
-        { "Osc Grease", "mod", &editor->mod, nullptr },
-        { "grease mod", "greaseMod", &editor->greaseMod, nullptr },
-        { "Cutoff", "cutoff", &editor->cutoff, nullptr },
-        { "GravyMod", "cutoffMod", &editor->cutoffMod, nullptr },
-        { "Resonance", "resonance", &editor->resonance, nullptr },
-        { "Bassoff", "bassoff", &editor->bassoff, nullptr },
-        { "Detune", "detune", &editor->detune, nullptr },
-        { "Gain", "gain", &editor->gain, nullptr },
-        { "Filter Velocity", "filtVelocity", &editor->filtVelocity, nullptr },
-        { "Filter Amount", "filtAmount", &editor->filtAmount, nullptr },
-        { "Filter Attack", "filtAttack", &editor->filtAttack, nullptr },
-        { "Flt Att Shape", "filtAttackShape", &editor->filtAttackShape, nullptr },
-        { "Filter Decay", "filtDecay", &editor->filtDecay, nullptr },
-        { "Filt Decay Shp", "filtDecayShape", &editor->filtDecayShape, nullptr },
-        { "Filter Sustain", "filtSustain", &editor->filtSustain, nullptr },
-        { "Filter Release", "filtRelease", &editor->filtRelease, nullptr },
-        { "filterFM", "filtFM", &editor->filtFM, nullptr },
-        { "filterFM Velocity", "filtFMVelocity", &editor->filtFMVelocity, nullptr },
-        { "mod Atk", "greaseAttack", &editor->greaseAttack, nullptr },
-        { "mod Att Shp", "greaseAttackShape", &editor->greaseAttackShape, nullptr },
-        { "mod Decay", "greaseDecay", &editor->greaseDecay, nullptr },
-        { "mod Dcy Shp", "greaseDecayShape", &editor->greaseDecayShape, nullptr },
-        { "mod Sustain", "greaseSustain", &editor->greaseSustain, nullptr },
-        { "mod Release", "greaseRelease", &editor->greaseRelease, nullptr },
-        { "grease Velocity", "greaseVelocity", &editor->greaseVelocity, nullptr },
-        { "grease Kboard", "greaseKeyboard", &editor->greaseKeyboard, nullptr },
-        { "gravy Velocity", "gravyVelocity", &editor->gravyVelocity, nullptr },
-        { "gravy Keyboard", "gravyKeyboard", &editor->gravyKeyboard, nullptr },
-        { "cutoff Velocity", "cutoffVelocity", &editor->cutoffVelocity, nullptr },
-        { "cutoff Keyboard", "cutoffKeyboard", &editor->cutoffKeyboard, nullptr },
-    };
-
-    ASSERT_EQ (std::size (groups), 40u);
+    const auto groups = controlGroups();
+    ASSERT_EQ (groups.size(), 40u);
 
     for (const auto& g : groups)
     {
@@ -189,6 +206,58 @@ TEST_F (EditorFixture, EveryControlIsLabelledAndBoundToItsOwnParameterBothWays)
         else
             EXPECT_EQ (g.combo->comboBox.getSelectedItemIndex(), 0) << g.id;
     }
+}
+
+TEST_F (EditorFixture, ScreenReadersHearEveryControlByItsNameAndItsValueTextAndCanSetIt)
+{
+    // JUCE gives controls to a screen reader only once they are on the desktop.
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar);
+
+    // Where the label alone does not say what the control does, a description follows it.
+    const std::set<std::string> described { "attackRate", "attackShape", "space", "sharp", "mod", "bassoff", "detune",
+                                            "filtVelocity", "filtAmount", "filtAttackShape", "filtDecayShape",
+                                            "greaseVelocity", "greaseKeyboard", "gravyVelocity", "gravyKeyboard",
+                                            "cutoffKeyboard", "cutoffVelocity", "greaseMod", "cutoffMod", "filtFM",
+                                            "filtFMVelocity", "greaseAttack", "greaseAttackShape", "greaseDecay",
+                                            "greaseDecayShape", "greaseSustain", "greaseRelease" };
+
+    for (const auto& g : controlGroups())
+    {
+        auto* handler = g.control().getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << g.id;
+        EXPECT_EQ (handler->getTitle(), g.label) << g.id;
+        EXPECT_EQ (handler->getDescription().isNotEmpty(), described.count (g.id) > 0) << g.id << ": " << handler->getDescription();
+        EXPECT_EQ (handler->getRole(), g.slider != nullptr ? juce::AccessibilityRole::slider : juce::AccessibilityRole::comboBox) << g.id;
+
+        auto* value = handler->getValueInterface();
+        ASSERT_NE (value, nullptr) << g.id;
+        ASSERT_FALSE (value->isReadOnly()) << g.id;
+        auto& parameter = *processor->apvts.getParameter (g.id);
+
+        if (g.slider != nullptr)
+        {
+            // The value is the control's own text, from the parameter's formatter.
+            EXPECT_EQ (value->getCurrentValueAsString(), parameter.getCurrentValueAsText()) << g.id;
+
+            value->setValueAsString (parameter.getText (0.75f, 64));
+            EXPECT_NEAR (parameter.getValue(), 0.75f, 2.0e-3f) << g.id << " does not follow its control";
+            EXPECT_EQ (value->getCurrentValueAsString(), parameter.getCurrentValueAsText()) << g.id;
+        }
+        else
+        {
+            const auto names = itemNamesOf (g.id);
+            EXPECT_EQ (value->getCurrentValueAsString(), names[(int) parameter.convertFrom0to1 (parameter.getValue())]) << g.id;
+
+            value->setValueAsString (names[names.size() - 1]);
+            EXPECT_EQ (parameter.getValue(), 1.0f) << g.id << " does not follow its list";
+            EXPECT_EQ (value->getCurrentValueAsString(), names[names.size() - 1]) << g.id;
+        }
+    }
+
+    auto* keyboard = editor->keyboard.getAccessibilityHandler();
+    ASSERT_NE (keyboard, nullptr);
+    EXPECT_EQ (keyboard->getTitle(), "Keyboard");
+    EXPECT_TRUE (keyboard->getDescription().isNotEmpty());
 }
 
 TEST_F (EditorFixture, ComboBoxesListTheirItemsAndShowTheDefaults)
