@@ -97,7 +97,7 @@ TEST (Release, ANoteLetGoInAnyStageFadesInItsReleaseTimeAndFreesItsVoice)
 
 TEST (Release, ANewReleaseTimeStartsTheFadeAgainFromWhereItHasCome)
 {
-    for (const auto [first, second] : { std::pair { 1.0f, 0.1f }, std::pair { 0.1f, 0.3f } })
+    for (const auto& [first, second] : { std::pair { 1.0f, 0.1f }, std::pair { 0.1f, 0.3f } })
     {
         auto processor = makeProcessor (Edition::plimosynth55, 44100.0, 64);
         setEnvelope (*processor, { 0.002f, 1.0f, 0.05f, first });

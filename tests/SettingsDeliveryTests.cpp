@@ -141,12 +141,11 @@ namespace
     /** What a voice has worked out from its settings and note, as plain numbers. */
     std::vector<double> workedOutValues (const Oscillator& core)
     {
-        const auto& derived = core.getDerivedValues();
-        const auto& o = derived.operators;
+        const auto& o = core;
         const auto& envelope = core.filterEnvelope;
-        const auto& plan = derived.plan;
+        const auto& plan = core.getRunPlan();
         return { (double) plan.wave, (double) plan.toneFilter, (double) plan.cutoffFollowsEnvelope,
-                 (double) plan.envelopeLevelsRead, (double) plan.bassCut, derived.phaseIncrement, derived.timeIncrement,
+                 (double) plan.bassCut, o.phaseIncrement, o.timeIncrement, o.noteNumberValue,
                  o.index, o.bumpedGrease, o.fm4Fundamental, o.fm4Fourth, o.fm4Fifteenth, o.fundamental, o.second, o.third,
                  o.pulseSteepness, o.pulseTanh, o.sawSteepness, o.sawTanh, core.grease, core.gravy,
                  envelope.getAttackCoefficient(), envelope.getDecayCoefficient(), envelope.getReleaseCoefficient(),

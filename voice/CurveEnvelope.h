@@ -1,13 +1,22 @@
 #pragma once
 
-#include <algorithm>
+#include "Lanes.h"
+
+#include <array>
 #include <cmath>
+#include <limits>
 
 /** Attack-decay-sustain-release generator with exponential segments whose
     curvature is set by target ratios: a small ratio bends a segment hard,
-    a large one makes it nearly straight. Computes in double precision. */
-class CurveEnvelope
+    a large one makes it nearly straight. Computes in double precision.
+
+    The settings and gates are one voice's (CurveEnvelope); the steps run
+    over lanes, one voice's envelope in each. */
+template <typename L>
+class CurveEnvelopeOf
 {
+    using Double = typename L::Double;
+
 public:
     enum State
     {
@@ -61,47 +70,23 @@ public:
         updateReleaseOffset();
     }
 
-    void gateOn() { state = attack; }
+    void gateOn() { state[0] = attack; }
 
     void gateOff()
     {
-        if (state != idle)
-            state = release;
+        if (state[0] != idle)
+            state[0] = release;
     }
 
+    /** One step of one voice's envelope. */
     double step()
     {
-        advance (1, [] (int) {});
-        return level;
+        beginRun();
+        return advance();
     }
 
-    /** Steps n times, writing the levels, rounded to float, to out and
-        calling alongside (i) at each step: other work of the same samples
-        then overlaps the envelope's chain of multiplications and additions. */
-    template <typename Alongside>
-    void render (float* out, int n, Alongside&& alongside)
-    {
-        run<true> (out, n, alongside);
-    }
-
-    /** Steps n times where the levels themselves are not wanted, calling
-        alongside (i) at each step. */
-    template <typename Alongside>
-    void advance (int n, Alongside&& alongside)
-    {
-        // Idle and sustain hold their level: only the work alongside remains.
-        if (state == idle || state == sustain)
-        {
-            for (int i = 0; i < n; ++i)
-                alongside (i);
-            return;
-        }
-
-        run<false> (nullptr, n, alongside);
-    }
-
-    int getState() const { return state; }
-    double getLevel() const { return level; }
+    int getState() const { return state[0]; }
+    Double getLevel() const { return level; }
     double getAttackCoefficient() const { return attackCoefficient; }
     double getDecayCoefficient() const { return decayCoefficient; }
     double getReleaseCoefficient() const { return releaseCoefficient; }
@@ -109,95 +94,130 @@ public:
     double getReleaseTargetRatio() const { return releaseTargetRatio; }
     double getSustainLevel() const { return sustainLevel; }
 
+    /** Whether every lane holds its level (idle or sustain), so that a run
+        only has to know the level. */
+    bool holdsInEveryLane() const
+    {
+        for (const auto s : state)
+            if (s != idle && s != sustain)
+                return false;
+        return true;
+    }
+
     /** Per-sample multiplier that makes a full-scale segment last n samples. */
     static double coefficient (double n, double ratio)
     {
         return n <= 0.0 ? 0.0 : std::exp (-std::log ((1.0 + ratio) / ratio) / n);
     }
 
-private:
-    static constexpr double minimumRatio = 1.0e-9;
-
-    /** Steps n times, each segment in a loop of its own until it ends, and
-        writes the levels to out when asked to. */
-    template <bool writeLevels, typename Alongside>
-    void run (float* out, int n, Alongside&& alongside)
+    /** Readies each lane's segment before a run of advance(): the settings
+        only change between runs. */
+    void beginRun()
     {
-        for (int i = 0; i < n;)
-        {
-            switch (state)
-            {
-                case attack:
-                    i = runSegment<writeLevels> (out, i, n, attackOffset, attackCoefficient,
-                                                 [] (double v) { return v >= 1.0; }, 1.0, decay, alongside);
-                    break;
-                case decay:
-                    i = runSegment<writeLevels> (out, i, n, decayOffset, decayCoefficient,
-                                                 [this] (double v) { return v <= sustainLevel; }, sustainLevel, sustain,
-                                                 alongside);
-                    break;
-                case release:
-                    i = runSegment<writeLevels> (out, i, n, releaseOffset, releaseCoefficient,
-                                                 [] (double v) { return v <= 0.0; }, 0.0, idle, alongside);
-                    break;
-                default:
-                    // Idle and sustain hold their level.
-                    if constexpr (writeLevels)
-                        std::fill (out + i, out + n, (float) level);
-                    for (; i < n; ++i)
-                        alongside (i);
-                    return;
-            }
-        }
+        for (int lane = 0; lane < L::width; ++lane)
+            enterSegment (lane);
     }
 
-    /** Steps one segment from out[i] on, until the run or the segment ends:
-        the level moves by offset + level * coefficient, and once it has
-        reached the end it stops there and the next state begins. */
-    template <bool writeLevels, typename Reached, typename Alongside>
-    int runSegment (float* out, int i, int n, double offset, double coefficient, Reached reached,
-                    double endLevel, int nextState, Alongside&& alongside)
+    /** One step in every lane: the level moves by offset + level x
+        coefficient, and where it has reached its segment's end it stops
+        there and the next state begins. Idle and sustain hold their level. */
+    Double advance()
     {
-        auto value = level;
-
-        for (; i < n; ++i)
-        {
-            alongside (i);
-            value = offset + value * coefficient;
-            if (reached (value))
-            {
-                value = endLevel;
-                state = nextState;
-                if constexpr (writeLevels)
-                    out[i] = (float) value;
-                ++i;
-                break;
-            }
-
-            if constexpr (writeLevels)
-                out[i] = (float) value;
-        }
+        auto value = segmentOffset + level * segmentCoefficient;
+        const auto ended = L::either (value >= riseEnd, value <= fallEnd);
+        if (L::any (ended))
+            value = endSegments (value, ended);
 
         level = value;
-        return i;
+        return value;
+    }
+
+    /** Moves one voice's envelope between its own and a lane (see lanes::IntoLanes). */
+    template <typename Move>
+    void exchange (const Move& move)
+    {
+        using One = CurveEnvelopeOf<lanes::Lanes<1>>;
+        move.moved (level, &One::level);
+        move.moved (state, &One::state);
+        move.fixed (attackCoefficient, &One::attackCoefficient);
+        move.fixed (decayCoefficient, &One::decayCoefficient);
+        move.fixed (releaseCoefficient, &One::releaseCoefficient);
+        move.fixed (attackOffset, &One::attackOffset);
+        move.fixed (decayOffset, &One::decayOffset);
+        move.fixed (releaseOffset, &One::releaseOffset);
+        move.fixed (sustainLevel, &One::sustainLevel);
+    }
+
+private:
+    template <typename>
+    friend class CurveEnvelopeOf;
+
+    static constexpr double minimumRatio = 1.0e-9;
+    static constexpr double never = std::numeric_limits<double>::quiet_NaN(); // no level compares with it
+
+    template <typename Mask>
+    Double endSegments (Double value, Mask ended)
+    {
+        for (int lane = 0; lane < L::width; ++lane)
+        {
+            if (! L::isSet (ended, lane))
+                continue;
+
+            auto& s = state[(size_t) lane];
+            L::set (value, lane, s == attack ? 1.0 : s == decay ? L::get (sustainLevel, lane) : 0.0);
+            s = s == attack ? decay : s == decay ? sustain : idle;
+            enterSegment (lane);
+        }
+
+        return value;
+    }
+
+    void enterSegment (int lane)
+    {
+        auto segment = [&] (Double coefficientOf, Double offsetOf, double rise, double fall)
+        {
+            L::set (segmentCoefficient, lane, L::get (coefficientOf, lane));
+            L::set (segmentOffset, lane, L::get (offsetOf, lane));
+            L::set (riseEnd, lane, rise);
+            L::set (fallEnd, lane, fall);
+        };
+
+        switch (state[(size_t) lane])
+        {
+            case attack:  segment (attackCoefficient, attackOffset, 1.0, never); break;
+            case decay:   segment (decayCoefficient, decayOffset, never, L::get (sustainLevel, lane)); break;
+            case release: segment (releaseCoefficient, releaseOffset, never, 0.0); break;
+            // Adding -0 leaves every level as it is, -0 included.
+            default:      segment (L::broadcast (1.0), L::broadcast (-0.0), never, never); break;
+        }
     }
 
     void updateAttackOffset() { attackOffset = (1.0 + attackTargetRatio) * (1.0 - attackCoefficient); }
     void updateDecayOffset() { decayOffset = (sustainLevel - releaseTargetRatio) * (1.0 - decayCoefficient); }
     void updateReleaseOffset() { releaseOffset = -releaseTargetRatio * (1.0 - releaseCoefficient); }
 
-    int state = idle;
-    double level = 0.0;
+    std::array<int, L::width> state {};
+    Double level = L::broadcast (0.0);
+    Double attackCoefficient = L::broadcast (0.0);
+    Double decayCoefficient = L::broadcast (0.0);
+    Double releaseCoefficient = L::broadcast (0.0);
+    Double sustainLevel = L::broadcast (1.0);
+    Double attackOffset = L::broadcast (1.3);
+    Double decayOffset = L::broadcast (0.9999);
+    Double releaseOffset = L::broadcast (-0.0001);
+
+    // One voice's settings, from which the coefficients and offsets come.
     double attackSamples = 0.0;
     double decaySamples = 0.0;
     double releaseSamples = 0.0;
-    double attackCoefficient = 0.0;
-    double decayCoefficient = 0.0;
-    double releaseCoefficient = 0.0;
-    double sustainLevel = 1.0;
     double attackTargetRatio = 0.3;
     double releaseTargetRatio = 0.0001;
-    double attackOffset = 1.3;
-    double decayOffset = 0.9999;
-    double releaseOffset = -0.0001;
+
+    // The segment each lane is in, during a run.
+    Double segmentCoefficient = L::broadcast (1.0);
+    Double segmentOffset = L::broadcast (-0.0);
+    Double riseEnd = L::broadcast (never);
+    Double fallEnd = L::broadcast (never);
 };
+
+using CurveEnvelope = CurveEnvelopeOf<lanes::Lanes<1>>;

@@ -1,5 +1,7 @@
 #include "MySynthesiser.h"
 
+#include "VoiceLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,46 +68,87 @@ void MySynthesiserVoice::controllerMoved (int, int) {}
 
 void MySynthesiserVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    // The voice works a run of samples out at a time: the amplitude envelope
-    // (up to the sample on which it reaches zero, where the note ends), then
-    // the core, then their product, which is added to every channel. The
-    // envelope and the core do not read each other, so this gives what one
-    // sample after the other gives.
+    juce::SynthesiserVoice* self[] { this };
+    renderSideBySide (self, 1, outputBuffer, startSample, numSamples);
+}
+
+// Each voice works a run of samples out at a time: the amplitude envelope (up
+// to the sample on which it reaches zero, where the note ends), then the core,
+// then their product, which is added to every channel. The envelope and the
+// core do not read each other, and the voices are added in their order at
+// every sample, so this gives what one voice after the other, one sample
+// after the other, gives; the cores of a run are rendered side by side.
+void MySynthesiserVoice::renderSideBySide (juce::SynthesiserVoice* const* voices, int count,
+                                           juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    constexpr int runLength = Oscillator::maxRunLength;
+    constexpr int mostAtOnce = 8;
+
+    struct Run
+    {
+        MySynthesiserVoice* voice;
+        float envelope[runLength];
+        float core[runLength];
+        int rendered;
+        bool finished;
+    };
+
+    // Asking for the channels marks the buffer as written to.
     if (numSamples <= 0)
         return;
 
-    constexpr int runLength = Oscillator::maxRunLength;
-    float envelope[runLength], core[runLength];
     const auto numChannels = outputBuffer.getNumChannels();
     auto* const* channels = outputBuffer.getArrayOfWritePointers();
 
-    while (numSamples > 0)
+    // The voices in groups: each group's voices are added in order, and the
+    // groups in order, so every sample still sums the voices in their order.
+    for (int first = 0; first < count; first += mostAtOnce)
     {
-        // A voice without a note renders the one sample on which it clears itself.
-        const auto length = ampEnvelope.isActive() ? juce::jmin (runLength, numSamples) : 1;
+        Run runs[mostAtOnce];
+        voice_lanes::Run coreRuns[mostAtOnce];
+        auto going = 0;
 
-        ampEnvelope.render (envelope, length);
+        for (int v = first; v < std::min (count, first + mostAtOnce); ++v)
+            runs[going++].voice = static_cast<MySynthesiserVoice*> (voices[v]);
 
-        // Only a release reaches zero, and then the envelope is idle (a sustain
-        // level of zero would end the note too).
-        const auto mayHaveEnded = ! ampEnvelope.isActive() || ampEnvelope.getParameters().sustain <= 0.0f;
-        const auto end = mayHaveEnded ? std::find_if (envelope, envelope + length, [] (float e) { return e <= 0.0f; })
-                                      : envelope + length;
-        const auto finished = end != envelope + length;
-        const auto rendered = (int) (end - envelope) + (finished ? 1 : 0);
-
-        oscillator.render (core, rendered);
-
-        fast_math::addProducts (channels, numChannels, startSample, core, velocityGain, envelope, rendered);
-
-        if (finished)
+        for (int done = 0; done < numSamples && going > 0;)
         {
-            clearCurrentNote();
-            return;
-        }
+            const auto length = std::min (runLength, numSamples - done);
 
-        startSample += length;
-        numSamples -= length;
+            for (int r = 0; r < going; ++r)
+            {
+                auto& run = runs[r];
+                auto& envelope = run.voice->ampEnvelope;
+
+                // A voice without a note renders the one sample on which it clears itself.
+                const auto n = envelope.isActive() ? length : 1;
+                envelope.render (run.envelope, n);
+
+                // Only a release reaches zero, and then the envelope is idle (a
+                // sustain level of zero would end the note too).
+                const auto mayHaveEnded = ! envelope.isActive() || envelope.getParameters().sustain <= 0.0f;
+                const auto end = mayHaveEnded ? std::find_if (run.envelope, run.envelope + n, [] (float e) { return e <= 0.0f; })
+                                              : run.envelope + n;
+                run.finished = end != run.envelope + n;
+                run.rendered = (int) (end - run.envelope) + (run.finished ? 1 : 0);
+                coreRuns[r] = { &run.voice->oscillator, run.core, run.rendered };
+            }
+
+            voice_lanes::render (coreRuns, going);
+
+            for (int r = 0; r < going; ++r)
+            {
+                auto& run = runs[r];
+                voice_lanes::mix (channels, numChannels, startSample + done, run.core, run.voice->velocityGain,
+                                  run.envelope, run.rendered);
+
+                if (run.finished)
+                    run.voice->clearCurrentNote();
+            }
+
+            going = (int) (std::remove_if (runs, runs + going, [] (const Run& run) { return run.finished; }) - runs);
+            done += length;
+        }
     }
 }
 
@@ -170,6 +213,11 @@ bool MySynthesiser::isAnyVoiceSounding() const
 {
     return std::any_of (voices.begin(), voices.end(), [] (const juce::SynthesiserVoice* voice)
                         { return voice->getCurrentlyPlayingNote() >= 0 || static_cast<const MySynthesiserVoice*> (voice)->ampEnvelope.isActive(); });
+}
+
+void MySynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
+{
+    MySynthesiserVoice::renderSideBySide (voices.begin(), voices.size(), outputAudio, startSample, numSamples);
 }
 
 void MySynthesiser::stepIdleVoices()

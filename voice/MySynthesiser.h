@@ -29,6 +29,12 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    /** Renders numSamples of the voices (all MySynthesiserVoice) into the
+        buffer from startSample on, their cores side by side, each voice's part
+        as its own render would give it, added in the voices' order. */
+    static void renderSideBySide (juce::SynthesiserVoice* const* voices, int count, juce::AudioBuffer<float>& outputBuffer,
+                                  int startSample, int numSamples);
+
     void setAmpEnvelopeParameters (const AmpEnvelope::Parameters& parameters);
     void setOscType (int value);
     void setFilterType (int value);
@@ -76,6 +82,10 @@ public:
         7.0.5 frees and regrows its list on every steal, on the audio thread. */
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
                                               int midiNoteNumber) const override;
+
+    /** The voices side by side (MySynthesiserVoice::renderSideBySide). */
+    void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
 
     /** Whether any voice is playing a note (its release included) or has its
         amplitude envelope running. */

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Counts the instructions per frame that the processor spends (callgrind,
 # repeatable to the last digit) in the renderer on three patterns, on the
-# SSE2 baseline, and fails when one rises more than 5 % above the figure that
+# baseline path (SSE2 on x86-64), and fails when one rises more than 5 % above the figure that
 # docs/performance.md states in its table of guarded figures, or when a count
 # cannot be made. Where valgrind cannot run at all it says so and exits 77,
 # which ctest reports as skipped.
@@ -26,7 +26,7 @@ measure() {
     local pattern=$1 tail=$2
     shift 2
     rm -f "$work/cg.out" "$work/out.wav"
-    if ! PLIMOSYNTH_BASELINE_ONLY=1 valgrind --tool=callgrind --collect-atstart=no \
+    if ! PLIMOSYNTH_PATH=baseline valgrind --tool=callgrind --collect-atstart=no \
             --toggle-collect='plimosynth2::processBlock*' --callgrind-out-file="$work/cg.out" \
             "$render" --midi "$source/bench/$pattern.mid" --out "$work/out.wav" --tail "$tail" "$@" \
             > "$work/log" 2>&1; then

@@ -1,4 +1,5 @@
 #include "FastMath.h"
+#include "Lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -99,61 +100,108 @@ TEST (FastMath, HyperbolicTangentStaysWithinTwoUlpsOfTheStandardOne)
     EXPECT_TRUE (std::isnan (fast_math::tanh (NAN)));
 }
 
-TEST (FastMath, TheRunKernelsGiveTheBitsOfTheSingleSampleFunctionsOnEveryPath)
+namespace
 {
-    // Phases, gains and envelope levels as a voice has them.
-    constexpr int longest = 67;
-    float phases[longest], core[longest], envelope[longest];
-    for (int i = 0; i < longest; ++i)
+    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+
+    /** Arguments as the voices give them, and every edge of the formulas:
+        signed zeros, the reductions' and branches' limits, huge values, not
+        a number. */
+    std::vector<float> argumentsToCompare()
     {
-        phases[i] = (float) std::fmod (0.0137 * i * i + 0.31 * i, 1.0);
-        core[i] = (float) std::sin (0.7 * i) * 0.9f;
-        envelope[i] = 1.0f - (float) i / longest;
+        std::vector<float> xs { 0.0f, -0.0f, 1.0f, -1.0f, 0.41421356f, 0.55f, -0.55f, 9.1f, -9.1f, 1.0e-30f, -1.0e-30f,
+                                3.4e38f, -3.4e38f, INFINITY, -INFINITY, NAN, 6.2831855f, 3.1415927f, 1.5707964f };
+        for (int i = -4000; i <= 4000; ++i)
+            xs.push_back ((float) i * 0.0037f + (float) (i % 7) * 1.0e-4f);
+        for (const auto x : { 0.41421356f, 0.55f, 1.0f, 9.1f })
+            for (int steps = -3; steps <= 3; ++steps)
+                xs.push_back (stepped (x, steps));
+        return xs;
     }
 
-    // Both paths are called side by side: every length up to a whole run
-    // and more (so every remainder after the steps of four and of two), at
-    // several offsets into the channels, into 1, 2 and 8 channels.
-    auto check = [&] (const char* path, auto sines, auto mix)
+    enum class Function { sin, atan, tanh };
+    constexpr const char* functionNames[] { "sin", "atan", "tanh" };
+
+    template <typename L>
+    typename L::Float apply (Function f, typename L::Float x)
     {
-        for (int n = 0; n <= longest; ++n)
+        switch (f)
         {
-            float out[longest];
-            sines (phases, 6.2831855f, out, n);
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ (out[i], fast_math::sin (6.2831855f * phases[i])) << path << " sine " << i << " of " << n;
+            case Function::sin:  return fast_math::sin<L> (x);
+            case Function::atan: return fast_math::atan<L> (x);
+            case Function::tanh: return fast_math::tanh<L> (x);
+        }
+        return x;
+    }
 
-            for (const auto numChannels : { 1, 2, 8 })
+    /** f of every x, W at a time in lanes (the last group padded). */
+    template <typename L>
+    void applyInLanes (Function f, const float* xs, float* ys, size_t n)
+    {
+        for (size_t i = 0; i < n; i += L::width)
+        {
+            auto x = L::broadcast (0.0f);
+            for (int lane = 0; lane < L::width && i + (size_t) lane < n; ++lane)
+                L::set (x, lane, xs[i + (size_t) lane]);
+
+            const auto y = apply<L> (f, x);
+            for (int lane = 0; lane < L::width && i + (size_t) lane < n; ++lane)
+                ys[i + (size_t) lane] = L::get (y, lane);
+        }
+    }
+
+   #if PLIMOSYNTH_VECTOR_LANES
+    void applyInFourLanes (Function f, const float* xs, float* ys, size_t n)
+    {
+        applyInLanes<lanes::Lanes<4>> (f, xs, ys, n);
+    }
+
+   #if PLIMOSYNTH_X86_LANES
+    // AVX2's lanes are compiled for it, as the voices' are.
+    __attribute__ ((target ("avx2"), flatten))
+    void applyInAvx2Lanes (Function f, const float* xs, float* ys, size_t n)
+    {
+        applyInLanes<lanes::Avx2Lanes> (f, xs, ys, n);
+    }
+   #endif
+
+    template <typename InLanes>
+    void expectEveryLaneAsAlone (int width, InLanes inLanes)
+    {
+        const auto xs = argumentsToCompare();
+
+        // Every argument in every lane: the list shifted by each lane's offset.
+        for (int shift = 0; shift < width; ++shift)
+        {
+            for (const auto f : { Function::sin, Function::atan, Function::tanh })
             {
-                for (const auto offset : { 0, 1, 3 })
+                std::vector<float> ys (xs.size() - (size_t) shift);
+                inLanes (f, xs.data() + shift, ys.data(), ys.size());
+
+                for (size_t i = 0; i < ys.size(); ++i)
                 {
-                    std::vector<std::vector<float>> buffers ((size_t) numChannels, std::vector<float> ((size_t) (offset + n + 1), 0.25f));
-                    std::vector<float*> channels;
-                    for (auto& buffer : buffers)
-                        channels.push_back (buffer.data());
-
-                    mix (channels.data(), numChannels, offset, core, 0.1275, envelope, n);
-
-                    for (const auto& buffer : buffers)
-                        for (int i = 0; i < offset + n + 1; ++i)
-                        {
-                            const auto inRun = i >= offset && i < offset + n;
-                            const auto expected = inRun ? 0.25f + (float) ((double) core[i - offset] * 0.1275 * (double) envelope[i - offset])
-                                                        : 0.25f;
-                            ASSERT_EQ (buffer[(size_t) i], expected) << path << " mix into " << numChannels << " channels at offset "
-                                                                     << offset << ", sample " << i << " of " << n;
-                        }
+                    const auto x = xs[i + (size_t) shift];
+                    ASSERT_TRUE (sameBits (ys[i], apply<lanes::Lanes<1>> (f, x)))
+                        << functionNames[(int) f] << " of " << x << " in lane " << (int) (i % (size_t) width) << " of " << width;
                 }
             }
         }
-    };
+    }
+   #endif
+}
 
-    check ("baseline", fast_math::sinOfMultiplesBaseline, fast_math::addProductsBaseline);
-
-   #if PLIMOSYNTH_AVX2
-    if (__builtin_cpu_supports ("avx2"))
-        check ("AVX2", fast_math::sinOfMultiplesAvx2, fast_math::addProductsAvx2);
-    else
-        GTEST_SKIP() << "This processor has no AVX2: only the baseline path was checked";
+TEST (FastMath, EveryLaneGivesTheBitsOfTheFunctionAlone)
+{
+   #if PLIMOSYNTH_VECTOR_LANES
+    expectEveryLaneAsAlone (4, applyInFourLanes);
+    expectEveryLaneAsAlone (8, [] (Function f, const float* xs, float* ys, size_t n)
+                            { applyInLanes<lanes::Twice<lanes::Lanes<4>>> (f, xs, ys, n); });
+   #if PLIMOSYNTH_X86_LANES
+    if (! __builtin_cpu_supports ("avx2"))
+        GTEST_SKIP() << "This processor has no AVX2: its lanes were not checked";
+    expectEveryLaneAsAlone (4, applyInAvx2Lanes);
+   #endif
+   #else
+    GTEST_SKIP() << "This compiler builds one lane at a time only";
    #endif
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace sample_checks;
 
 namespace
@@ -36,10 +38,10 @@ namespace
             core.greaseKeyboard = 0.0f;
             core.gravyVelocity = 0.0f;
             core.gravyKeyboard = 0.0f;
-            core.mod = juce::jmin (1.0f, 3.0f * grease);
-            core.greaseKeyboard = (3.0f * grease - core.mod) * 127.0f / (float) juce::jmax (1, core.noteNumber);
-            core.sharp = juce::jmin (1.0f, 3.0f * gravy);
-            core.gravyKeyboard = (3.0f * gravy - core.sharp) * 127.0f / (float) juce::jmax (1, core.noteNumber);
+            core.mod = std::min (1.0f, 3.0f * grease);
+            core.greaseKeyboard = (3.0f * grease - core.mod) * 127.0f / (float) std::max (1, core.noteNumber);
+            core.sharp = std::min (1.0f, 3.0f * gravy);
+            core.gravyKeyboard = (3.0f * gravy - core.sharp) * 127.0f / (float) std::max (1, core.noteNumber);
         }
 
         float at (float phase)

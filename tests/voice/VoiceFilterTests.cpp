@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
     Oscillator coreWithCutoff (float scale, float cutoff, float envelope, float amount, float keyboard, int note)
@@ -99,9 +102,26 @@ TEST (VoiceFilters, BassCutTracksTheNotesPitchAboveOneTenth)
     core.bassoff = 0.5f;
     run (core, 4);
     EXPECT_FLOAT_EQ (core.bassCut.getCutoffFrequency(), 80.0f);
-    EXPECT_EQ (core.bassCut.getType(), juce::dsp::StateVariableTPTFilterType::highpass);
 
     core.bassoff = 1.0f;
     run (core, 4);
     EXPECT_FLOAT_EQ (core.bassCut.getCutoffFrequency(), 90.0f);
+}
+
+TEST (VoiceFilters, TheBassCutPassesWhatLiesAboveItsCorner)
+{
+    // 1000 Hz through a corner at 500 Hz: a high-pass keeps nearly all of it.
+    auto levelWith = [] (float bassoff)
+    {
+        auto core = sineCore (ToneFilter::none, 1000.0f);
+        core.velocity = 1.0f;
+        core.bassoff = bassoff;
+        const auto samples = run (core, 8820);
+        double sum = 0.0;
+        for (size_t i = 4410; i < samples.size(); ++i)
+            sum += (double) samples[i] * samples[i];
+        return std::sqrt (sum / 4410.0);
+    };
+
+    EXPECT_GT (levelWith (0.2f) / levelWith (0.0f), 0.9);
 }

@@ -1,0 +1,457 @@
+#pragma once
+
+#include "FastMath.h"
+#include "Oscillator.h"
+
+#include <cmath>
+
+/** The steps of the synthesis core, written once over the lanes: one voice
+    per lane, every lane through the same single- and double-precision steps
+    in the same order as the voice alone would take them. runGroup steps a
+    run of samples, each sample through the whole chain (filter envelope,
+    wave, attack ramp, tone filter, bass cut) before the next, so that the
+    chains of the stages and of the lanes overlap in the processor. */
+namespace voice_kernels
+{
+    template <typename L>
+    using Core = VoiceCore<L>;
+
+    constexpr float twoPi = Oscillator::twoPi;
+
+    /** Brings a phase back into 0..1. One subtraction covers every increment
+        below a whole cycle; larger ones (only at the top of the pitch and
+        detune ranges, which c.largeSteps tells) drop the whole cycles instead
+        of letting the phase grow. */
+    template <typename L>
+    typename L::Float wrapPhase (const Core<L>& c, typename L::Float y)
+    {
+        y = L::select (y < 0.0f, y + 1.0f, L::select (y >= 1.0f, y - 1.0f, y));
+
+        if (c.largeSteps && L::any (y >= 1.0f))
+            for (int lane = 0; lane < L::width; ++lane)
+                if (const auto x = L::get (y, lane); x >= 1.0f)
+                    L::set (y, lane, x - std::floor (x));
+
+        return y;
+    }
+
+    /** Whether any phase or increment of the run lies outside 0..1, so that
+        one step could take a phase beyond 2 (or below 0). */
+    template <typename L>
+    bool takesLargeSteps (const Core<L>& c)
+    {
+        auto outside = c.phase < 0.0f;
+        for (const auto x : { c.phase, c.phase2, c.phase3, c.phase4, c.phaseIncrement, c.fm4Fundamental,
+                              c.fm4Fourth, c.fm4Fifteenth, c.fundamental, c.second, c.third })
+            outside = L::either (outside, L::either (x < 0.0f, x >= 1.0f));
+        return L::any (outside);
+    }
+
+    template <typename L>
+    void advancePhase (Core<L>& c)
+    {
+        c.phase = wrapPhase<L> (c, c.phase + c.phaseIncrement);
+        c.timeAccumulator = c.timeAccumulator + c.timeIncrement;
+    }
+
+    /** The saturated saw of a phase, given its steepness k and tanh (k). */
+    template <typename L>
+    typename L::Float saturatedSaw (typename L::Float p, typename L::Float k, typename L::Float tanhOfK)
+    {
+        const auto x = 2.0f * p - 1.0f;
+        return fast_math::tanh<L> (x * k) / tanhOfK - x;
+    }
+
+    template <typename L>
+    typename L::Float atMost (typename L::Float x, float limit) // std::min (limit, x)
+    {
+        return L::select (x < limit, x, L::broadcast (limit));
+    }
+
+    template <typename L>
+    typename L::Float toneCutoff (const Core<L>& c, typename L::Float e)
+    {
+        const auto base = c.cutoff * 20000.0f;
+        auto cutoff = base + e * base * c.filtAmount * 10.0f + e * c.velocity * 10.0f * c.filtVelocity * base;
+        cutoff = cutoff + c.noteNumberValue * (c.cutoffKeyboard * cutoff);
+        return atMost<L> (cutoff, 15000.0f) * c.toneCutoffScale;
+    }
+
+    //==============================================================================
+    // The wave types. Each gives this sample's value from the phases and
+    // feedbacks, and moves its own operators' phases.
+
+    template <typename L>
+    typename L::Float fm1 (Core<L>& c)
+    {
+        const auto k = c.gravy - 0.0005f * c.frequency;
+        const auto a = fast_math::sin<L> (k * c.feedback6 * 0.8f + twoPi * c.phase);
+        c.feedback6 = a;
+        const auto s = fast_math::sin<L> ((c.velocity / 5.0f + c.grease) * 10.0f * a + twoPi * c.phase + k * c.feedback1 * 0.8f);
+        c.feedback1 = s;
+        return s;
+    }
+
+    template <typename L>
+    typename L::Float pulseWave (Core<L>& c)
+    {
+        const auto k = c.pulseSteepness;
+        const auto tanhOfK = c.pulseTanh;
+        auto d = c.phase + c.grease / 2.0f + 0.5f;
+        d = L::select (d >= 1.0f, d - 1.0f, d);
+        auto e = c.phase - c.grease / 2.0f + 0.5f;
+        e = L::select (e >= 1.0f, e - 1.0f, e);
+        return (saturatedSaw<L> (d, k, tanhOfK) - c.gravy * saturatedSaw<L> (e, k, tanhOfK)) * 0.8f;
+    }
+
+    template <typename L>
+    typename L::Float fm2 (Core<L>& c)
+    {
+        return fast_math::sin<L> (fast_math::sin<L> (twoPi * c.phase) * 10.0f * c.grease + twoPi * c.phase);
+    }
+
+    template <typename L>
+    typename L::Float sawtooth (Core<L>& c)
+    {
+        auto h = c.phase + 0.5f;
+        h = L::select (h >= 1.0f, h - 1.0f, h);
+        return saturatedSaw<L> (h, c.sawSteepness, c.sawTanh);
+    }
+
+    template <typename L>
+    typename L::Float fixedPulse (Core<L>& c)
+    {
+        const auto t = c.timeAccumulator;
+        auto s = L::select (t < 0.1f, 10.0f * c.grease * t, 2.0f - 10.0f * c.grease * t);
+        s = L::select (0.0f < s, s, L::broadcast (0.0f)); // std::max (0.0f, s)
+        c.timeAccumulator = L::select (c.phase < 0.1f, L::broadcast (0.0f), c.timeAccumulator);
+        return s;
+    }
+
+    template <typename L>
+    typename L::Float twoOpVersion2 (Core<L>& c)
+    {
+        const auto o = fast_math::sin<L> (fast_math::sin<L> (twoPi * c.phase) * 10.0f * c.mod + twoPi * c.phase + c.gravy * c.feedback1);
+        c.feedback1 = o;
+        c.feedback6 = o;
+        return (o + o) * 0.5f;
+    }
+
+    template <typename L>
+    typename L::Float fm3 (Core<L>& c, typename L::Float e)
+    {
+        const auto x = c.index;
+        const auto g = c.bumpedGrease;
+        const auto v = c.velocity;
+        const auto p2 = twoPi * c.phase2;
+
+        const auto a = fast_math::sin<L> (x * c.feedback5 + p2);
+        c.feedback5 = 0.7f * a;
+        const auto b = fast_math::sin<L> (x * c.feedback4 + twoPi * c.phase3 + v * g * 10.0f * a);
+        c.feedback4 = 0.6f * b;
+        const auto cc = fast_math::sin<L> (x * c.feedback3 + p2);
+        c.feedback3 = 0.8f * cc;
+        const auto d = fast_math::sin<L> (e * 0.8f * v * g * 10.0f * cc + (x * c.feedback2 + p2) + c.mod * 0.8f * v * 10.0f * b);
+        c.feedback2 = d;
+
+        // The operators follow the main phase one sample late.
+        c.phase2 = wrapPhase<L> (c, c.phase);
+        c.phase3 = wrapPhase<L> (c, c.phase);
+        return d + b;
+    }
+
+    template <typename L>
+    typename L::Float sinWithFeedback (Core<L>& c)
+    {
+        auto x = L::toFloat (0.95 * L::toDouble (c.cutoff) - 0.0004 * L::toDouble (c.frequency));
+        x = L::select (L::either (x > 1.0f, x < 0.1f), L::broadcast (0.6f), x);
+        const auto s = fast_math::sin<L> (twoPi * c.phase + x * c.feedback1);
+        c.feedback1 = s;
+        return s;
+    }
+
+    template <typename L>
+    typename L::Float sinWave (Core<L>& c)
+    {
+        return fast_math::sin<L> (twoPi * c.phase);
+    }
+
+    template <typename L>
+    typename L::Float fm4 (Core<L>& c, typename L::Float e)
+    {
+        const auto x = c.index;
+        const auto g = c.bumpedGrease;
+        const auto v = c.velocity;
+
+        const auto u = fast_math::sin<L> (twoPi * c.phase4);
+        const auto a = fast_math::sin<L> (u * (v * 0.05f * g) + twoPi * c.phase3);
+        const auto cc = fast_math::sin<L> (x * c.feedback3 * 0.5f * v * 0.4f + twoPi * c.phase2);
+        c.feedback3 = 0.8f * cc;
+        const auto d = fast_math::sin<L> (v * 0.6f * e * g * 10.0f * cc + twoPi * c.phase2
+                                          + v * 0.2f * g * 0.5f * a * e + x * c.feedback2);
+        c.feedback2 = d;
+
+        c.phase2 = wrapPhase<L> (c, c.phase2 + c.fm4Fundamental);
+        c.phase3 = wrapPhase<L> (c, c.phase3 + c.fm4Fourth);
+        c.phase4 = wrapPhase<L> (c, c.phase4 + c.fm4Fifteenth);
+        return d + a;
+    }
+
+    template <typename L>
+    typename L::Float fm5 (Core<L>& c)
+    {
+        const auto x = c.index;
+        const auto g = c.bumpedGrease;
+        const auto v = c.velocity;
+        const auto p2 = twoPi * c.phase2;
+
+        const auto a = fast_math::sin<L> (x * c.feedback5 + p2);
+        c.feedback5 = 0.7f * a;
+        const auto b = fast_math::sin<L> (x * c.feedback4 + twoPi * c.phase3 + v * g * 10.0f * a);
+        c.feedback4 = 0.6f * b;
+        const auto cc = fast_math::sin<L> (x * c.feedback3 + p2);
+        c.feedback3 = 0.8f * cc;
+        const auto k = v * 0.8f * g * 10.0f;
+        const auto d = fast_math::sin<L> (x * c.feedback2 + p2 + k * cc + k * b);
+        c.feedback2 = d;
+
+        c.phase2 = wrapPhase<L> (c, c.phase2 + c.fundamental);
+        c.phase3 = wrapPhase<L> (c, c.phase3 + c.second);
+        return d + b;
+    }
+
+    template <typename L>
+    typename L::Float organ (Core<L>& c)
+    {
+        const auto depth = 5.0f * c.grease;
+        const auto a = fast_math::sin<L> (twoPi * c.phase + depth * c.feedback2);
+        c.feedback2 = a;
+        const auto b = fast_math::sin<L> (depth * c.feedback3 + twoPi * c.phase2);
+        const auto cc = fast_math::sin<L> (depth * c.feedback4 + twoPi * c.phase3);
+        c.feedback3 = cc;
+
+        c.phase2 = wrapPhase<L> (c, c.phase2 + c.second);
+        c.phase3 = wrapPhase<L> (c, c.phase3 + c.third);
+        return (c.gravy * b + a + c.cutoff * cc) / 3.0f;
+    }
+
+    template <typename L>
+    typename L::Float twoSineFm (Core<L>& c, float p, float q, float m)
+    {
+        const auto a = fast_math::sin<L> (m * c.gravy * c.feedback2 * (1.0f - c.grease) + twoPi * c.phase);
+        c.feedback2 = a;
+        const auto s = 0.7f * fast_math::sin<L> (twoPi * c.phase + a * c.grease * p + q * c.gravy * c.feedback3);
+        c.feedback3 = s;
+        return s;
+    }
+
+    /** A type whose steps stay one voice at a time, lane by lane: "Pulse Up",
+        "Tan of Sin", "Pulse Wave 2" and "Saw 2" call the C library (pow,
+        sin, fmod), which has no form over lanes that gives its bits, and
+        "Vari Osc" and "Vari Saw" step generators whose edges fall on a few
+        samples of each voice's own, where lanes would work every edge out in
+        every lane on every sample. Lanes beyond count are not voices. */
+    template <typename L, typename PerVoice>
+    typename L::Float eachVoice (Oscillator* const* voices, int count, PerVoice&& perVoice)
+    {
+        auto s = L::broadcast (0.0f);
+        for (int lane = 0; lane < count; ++lane)
+            L::set (s, lane, perVoice (*voices[lane], lane));
+        return s;
+    }
+
+    template <typename L, WaveType wave>
+    typename L::Float waveSample (Core<L>& c, Oscillator* const* voices, int count, typename L::Float e)
+    {
+        const auto phase = [&c] (int lane) { return L::get (c.phase, lane); };
+        const auto grease = [&c] (int lane) { return L::get (c.grease, lane); };
+
+        switch (wave)
+        {
+            case WaveType::fm1:             return fm1<L> (c);
+            case WaveType::pulseWave:       return pulseWave<L> (c);
+            case WaveType::fm2:             return fm2<L> (c);
+            case WaveType::sawtooth:        return sawtooth<L> (c);
+            case WaveType::fixedPulse:      return fixedPulse<L> (c);
+            case WaveType::pulseUp:
+                return eachVoice<L> (voices, count, [&] (Oscillator&, int lane) { return Oscillator::pulseUp (phase (lane), grease (lane)); });
+            case WaveType::twoOpVersion2:   return twoOpVersion2<L> (c);
+            case WaveType::tanOfSin:
+                return eachVoice<L> (voices, count, [&] (Oscillator&, int lane) { return Oscillator::tanOfSin (phase (lane), grease (lane)); });
+            case WaveType::pulseWave2:
+                return eachVoice<L> (voices, count, [&] (Oscillator&, int lane)
+                                     { return Oscillator::pulseWave2 (phase (lane), grease (lane), L::get (c.gravy, lane)); });
+            case WaveType::fm3:             return fm3<L> (c, e);
+            case WaveType::variOsc:         return eachVoice<L> (voices, count, [] (Oscillator& v, int) { return v.variOsc(); });
+            case WaveType::variSaw:         return eachVoice<L> (voices, count, [] (Oscillator& v, int) { return v.variSawType(); });
+            case WaveType::sinWithFeedback: return sinWithFeedback<L> (c);
+            case WaveType::saw2:            return eachVoice<L> (voices, count, [] (Oscillator& v, int) { return v.saw2(); });
+            case WaveType::sinWave:         return sinWave<L> (c);
+            case WaveType::fm4:             return fm4<L> (c, e);
+            case WaveType::fm5:             return fm5<L> (c);
+            case WaveType::organ:           return organ<L> (c);
+            case WaveType::fm6:             return twoSineFm<L> (c, 7.0f, 1.2f, 0.7f);
+            case WaveType::fm7:             return twoSineFm<L> (c, 8.0f, 1.3f, 0.8f);
+        }
+
+        return L::broadcast (0.0f);
+    }
+
+    //==============================================================================
+    /** The attack ramp's factors while a voice's ramp still rises: its power
+        function is the C library's, one voice at a time. A ramp that has run
+        out leaves its sample as it is. */
+    template <typename L>
+    typename L::Float rampFactors (Oscillator* const* voices, int count)
+    {
+        auto factors = L::broadcast (1.0f);
+        for (int lane = 0; lane < count; ++lane)
+            if (auto& v = *voices[lane]; v.attackRamp.getPosition() < 1.0f)
+                L::set (factors, lane, v.attackRamp.next (v.attackRate, v.attackShape));
+        return factors;
+    }
+
+    template <typename L>
+    bool anyRampRises (Oscillator* const* voices, int count)
+    {
+        for (int lane = 0; lane < count; ++lane)
+            if (voices[lane]->attackRamp.getPosition() < 1.0f)
+                return true;
+        return false;
+    }
+
+    /** W voices' cores in lanes, for a run: voices[0..count) in the first
+        lanes, each lane writing its samples to its own output (those beyond
+        count to one that nobody reads). */
+    template <typename L>
+    struct Group
+    {
+        Core<L>* core;
+        Oscillator* voices[L::width];
+        int count;
+        float* outputs[L::width];
+    };
+
+    /** One group's run: what the settings give is set once at its start,
+        then step() moves every lane by one sample through the whole chain. */
+    template <typename L, WaveType wave, ToneFilter tone>
+    class GroupRun
+    {
+    public:
+        GroupRun (const Group<L>& g, const Oscillator::RunPlan& runPlan)
+            : c (*g.core), voices (g.voices), count (g.count), outputs (g.outputs), plan (runPlan)
+        {
+            c.filterEnvelope.beginRun();
+            c.largeSteps = takesLargeSteps<L> (c);
+
+            // "Pulse Wave 2" limits the tone cutoff (from its first sample on;
+            // no stage reads the cutoff before it), so it is always filtered.
+            if constexpr (wave == WaveType::pulseWave2)
+                c.cutoff = L::select (c.cutoff >= 0.75f, L::broadcast (0.75f), c.cutoff);
+
+            if constexpr (tone == ToneFilter::smoothZorpa)
+            {
+                const auto resonance = L::toDouble (c.resonance);
+                c.resonance = L::toFloat (L::select (resonance < 0.01, L::broadcast (0.01), resonance));
+            }
+
+            // A cutoff that does not follow the filter envelope has the
+            // envelope's terms at zero, whichever level they are given.
+            const auto toneCutoffOfRun = toneCutoff<L> (c, c.filterEnvelopeValue);
+
+            if constexpr (tone == ToneFilter::rozezAruv)
+            {
+                c.toneFilter.setResonance (c.resonance);
+                if (! plan.cutoffFollowsEnvelope)
+                    c.toneFilter.setCutoff (toneCutoffOfRun);
+            }
+
+            if constexpr (tone == ToneFilter::smoothZorpa)
+                if (! plan.cutoffFollowsEnvelope)
+                    c.smoothFilter.setParameters (toneCutoffOfRun, c.resonance);
+
+            if (plan.bassCut)
+                c.bassCut.setParameters (c.frequency - c.frequency / (10.0f * c.bassoff),
+                                         L::broadcast (StateVariableFilterOf<L>::defaultResonance));
+
+            rampRises = anyRampRises<L> (voices, count);
+        }
+
+        void step (int i)
+        {
+            const auto e = L::toFloat (c.filterEnvelope.advance());
+            c.filterEnvelopeValue = e;
+
+            auto s = waveSample<L, wave> (c, voices, count, e);
+            advancePhase<L> (c);
+
+            if (rampRises)
+            {
+                s = s * rampFactors<L> (voices, count);
+                rampRises = anyRampRises<L> (voices, count);
+            }
+
+            if constexpr (tone == ToneFilter::rozezAruv)
+            {
+                if (plan.cutoffFollowsEnvelope)
+                    c.toneFilter.setCutoff (toneCutoff<L> (c, e));
+                s = c.toneFilter.process (s);
+            }
+
+            if constexpr (tone == ToneFilter::smoothZorpa)
+            {
+                if (plan.cutoffFollowsEnvelope)
+                    c.smoothFilter.setParameters (toneCutoff<L> (c, e), c.resonance);
+                s = c.smoothFilter.lowpass (s);
+            }
+
+            if (plan.bassCut)
+                s = c.bassCut.highpass (s);
+
+            for (int lane = 0; lane < L::width; ++lane)
+                outputs[lane][i] = L::get (s, lane);
+        }
+
+    private:
+        Core<L>& c;
+        Oscillator* const* voices;
+        int count;
+        float* const* outputs;
+        const Oscillator::RunPlan& plan;
+        bool rampRises;
+    };
+
+    /** Steps n samples of a group of cores that share their plan. */
+    template <typename L, WaveType wave, ToneFilter tone>
+    void runGroup (const Group<L>& group, int n, const Oscillator::RunPlan& plan)
+    {
+        GroupRun<L, wave, tone> run (group, plan);
+        for (int i = 0; i < n; ++i)
+            run.step (i);
+    }
+
+    //==============================================================================
+    /** Adds a * gain * b to every channel from the offset on, for the samples
+        from `from` to n, L::width of them at a time while a whole group is
+        left; each product in double precision and then rounded, as the float
+        (float) ((double) a * gain * (double) b) would be. Returns where it
+        stopped. */
+    template <typename L>
+    int addProducts (float* const* channels, int numChannels, int offset,
+                     const float* a, double gain, const float* b, int from, int n)
+    {
+        auto i = from;
+        for (; i + L::width <= n; i += L::width)
+        {
+            const auto product = L::toFloat (L::toDouble (L::load (a + i)) * gain * L::toDouble (L::load (b + i)));
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                auto* samples = channels[channel] + offset + i;
+                L::store (samples, L::load (samples) + product);
+            }
+        }
+
+        return i;
+    }
+}

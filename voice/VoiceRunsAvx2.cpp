@@ -1,0 +1,34 @@
+#include "VoiceRuns.h"
+
+#if PLIMOSYNTH_AVX2_LANES
+namespace voice_runs
+{
+namespace
+{
+    struct Avx2
+    {
+        using Narrow = lanes::Avx2Lanes;
+        using Wide = lanes::Twice<Narrow>;
+
+        template <typename Lanes, WaveType wave, ToneFilter tone>
+        __attribute__ ((target ("avx2"), flatten))
+        static void run (Oscillator* const* voices, int count, float* const* outputs, int n)
+        {
+            runGroup<Lanes, wave, tone> (voices, count, outputs, n);
+        }
+
+        __attribute__ ((target ("avx2"), flatten))
+        static void mix (float* const* channels, int numChannels, int offset,
+                         const float* core, double gain, const float* envelope, int n)
+        {
+            mixAt<Narrow> (channels, numChannels, offset, core, gain, envelope, n);
+        }
+    };
+}
+
+InstructionSet avx2Set()
+{
+    return setOf<Avx2> ("avx2");
+}
+}
+#endif
