@@ -1,85 +1,97 @@
-// Cost of the synth's parts per voice-sample and of the whole processor per
-// frame. Run directly for nanoseconds; scripts/bench-instructions runs the
-// same benchmarks under callgrind for instruction counts.
+// Cost of the synth's parts per voice-sample, one voice alone and eight side
+// by side (the second argument), and of the whole processor per frame.
+// PLIMOSYNTH_PATH=baseline or scalar measures the narrower paths.
 
 #include "PluginProcessor.h"
+#include "VoiceLanes.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 namespace
 {
     constexpr int samplesPerIteration = 4096;
 
-    /** A sounding core with its attack ramp spent, set up by the caller. */
-    Oscillator soundingCore (int type, int filterType, float bassoff)
+    /** Sounding cores with their attack ramps spent, one per voice, each
+        at its own pitch. */
+    std::vector<Oscillator> soundingCores (int voices, int type, int filterType, float bassoff)
     {
-        Oscillator core (1.0f);
-        core.noteStartReset (44100.0f);
-        core.oscType = type;
-        core.filterType = filterType;
-        core.frequency = 220.0f;
-        core.noteNumber = 57;
-        core.velocity = 0.8f;
-        core.mod = 0.5f;
-        core.sharp = 0.4f;
-        core.greaseVelocity = 0.3f;
-        core.gravyVelocity = 0.3f;
-        core.cutoff = filterType == 2 ? 1.0f : 0.3f;
-        core.resonance = 0.5f;
-        core.bassoff = bassoff;
-        core.filtAttack = 0.2f;
-        core.filtAmount = 0.5f;
-        core.attackRate = 1.0f;
-        core.filterEnvelope.gateOn();
-        core.settingsChanged();
-        for (int i = 0; i < 1000; ++i)
-            core.step();
-        return core;
+        std::vector<Oscillator> cores;
+        for (int v = 0; v < voices; ++v)
+        {
+            Oscillator core (1.0f);
+            core.noteStartReset (44100.0f);
+            core.oscType = type;
+            core.filterType = filterType;
+            core.frequency = 220.0f * (1.0f + 0.15f * (float) v);
+            core.noteNumber = 57 + 2 * v;
+            core.velocity = 0.8f;
+            core.mod = 0.5f;
+            core.sharp = 0.4f;
+            core.greaseVelocity = 0.3f;
+            core.gravyVelocity = 0.3f;
+            core.cutoff = filterType == 2 ? 1.0f : 0.3f;
+            core.resonance = 0.5f;
+            core.bassoff = bassoff;
+            core.filtAttack = 0.2f;
+            core.filtAmount = 0.5f;
+            core.attackRate = 1.0f;
+            core.filterEnvelope.gateOn();
+            core.settingsChanged();
+            float spent[Oscillator::maxRunLength];
+            for (int i = 0; i < 1000; i += Oscillator::maxRunLength)
+                core.render (spent, Oscillator::maxRunLength);
+            cores.push_back (core);
+        }
+        return cores;
     }
 
-    void runCore (benchmark::State& state, Oscillator& core)
+    /** The cores' runs side by side, as the synthesiser renders them; the
+        items are voice-samples. */
+    void runCores (benchmark::State& state, std::vector<Oscillator>& cores)
     {
+        std::vector<std::vector<float>> out (cores.size(), std::vector<float> (Oscillator::maxRunLength));
+        std::vector<voice_lanes::Run> runs;
+        for (size_t v = 0; v < cores.size(); ++v)
+            runs.push_back ({ &cores[v], out[v].data(), Oscillator::maxRunLength });
+
+        const auto runsPerIteration = samplesPerIteration / Oscillator::maxRunLength;
         for (auto _ : state)
         {
-            float sum = 0.0f;
-            for (int i = 0; i < samplesPerIteration; ++i)
-                sum += core.step();
-            benchmark::DoNotOptimize (sum);
+            for (int r = 0; r < runsPerIteration; ++r)
+                voice_lanes::render (runs.data(), (int) runs.size());
+            benchmark::DoNotOptimize (out[0].data());
         }
-        state.SetItemsProcessed (state.iterations() * samplesPerIteration);
-        state.counters["samples_per_iteration"] = samplesPerIteration;
+        state.SetItemsProcessed (state.iterations() * samplesPerIteration * (int64_t) cores.size());
+        state.SetLabel (voice_lanes::pathInUse());
     }
 
+    // Each type alone and eight voices of it side by side.
     void BM_OscillatorType (benchmark::State& state)
     {
-        auto core = soundingCore ((int) state.range (0), 2, 0.0f);
-        runCore (state, core);
+        auto cores = soundingCores ((int) state.range (1), (int) state.range (0), 2, 0.0f);
+        runCores (state, cores);
     }
 
     void BM_ToneFilter (benchmark::State& state)
     {
-        auto core = soundingCore ((int) WaveType::sinWave, (int) state.range (0), 0.0f);
-        runCore (state, core);
+        auto cores = soundingCores ((int) state.range (1), (int) WaveType::sinWave, (int) state.range (0), 0.0f);
+        runCores (state, cores);
     }
 
     void BM_BassCut (benchmark::State& state)
     {
-        auto core = soundingCore ((int) WaveType::sinWave, 2, 0.5f);
-        runCore (state, core);
+        auto cores = soundingCores ((int) state.range (0), (int) WaveType::sinWave, 2, 0.5f);
+        runCores (state, cores);
     }
 
-    void BM_CoreDefaultSound (benchmark::State& state)
-    {
-        auto core = soundingCore ((int) WaveType::sinWave, 2, 0.0f);
-        runCore (state, core);
-    }
-
-    // The dearest oscillator type through "Rozez Aruv" and the bass cut.
+    // The dearest oscillator types through "Rozez Aruv" and the bass cut.
     void BM_CoreHeaviest (benchmark::State& state)
     {
-        auto core = soundingCore ((int) state.range (0), 0, 0.5f);
-        runCore (state, core);
+        auto cores = soundingCores ((int) state.range (1), (int) state.range (0), 0, 0.5f);
+        runCores (state, cores);
     }
 
     void BM_Processor (benchmark::State& state)
@@ -113,11 +125,10 @@ namespace
     }
 }
 
-BENCHMARK (BM_OscillatorType)->DenseRange (0, 19);
-BENCHMARK (BM_ToneFilter)->Arg (0)->Arg (1);
-BENCHMARK (BM_BassCut);
-BENCHMARK (BM_CoreDefaultSound);
-BENCHMARK (BM_CoreHeaviest)->Arg (9)->Arg (15)->Arg (16);
+BENCHMARK (BM_OscillatorType)->ArgsProduct ({ benchmark::CreateDenseRange (0, 19, 1), { 1, 8 } });
+BENCHMARK (BM_ToneFilter)->ArgsProduct ({ { 0, 1 }, { 1, 8 } });
+BENCHMARK (BM_BassCut)->Arg (1)->Arg (8);
+BENCHMARK (BM_CoreHeaviest)->ArgsProduct ({ { 9, 15, 16 }, { 1, 8 } });
 BENCHMARK (BM_Processor)->ArgsProduct ({ { 0, 1, 8 }, { 64, 512 } });
 
 BENCHMARK_MAIN();

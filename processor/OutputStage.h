@@ -27,27 +27,21 @@ public:
 
         const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) smoothingState.size());
 
+        if (numChannels == 2)
+            smooth (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        else if (numChannels == 1)
+            smooth (buffer.getWritePointer (0), nullptr, numSamples);
+
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            auto s = smoothingState[(size_t) channel];
-            auto* samples = buffer.getWritePointer (channel);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                s = (s + samples[i]) * 0.5f;
-                samples[i] = s;
-            }
-
             // Once a sample that is not finite has entered, the filter keeps it
             // for the rest of the block, so its final state tells: such a
             // block is silenced and the filter starts again from rest.
-            if (! std::isfinite (s))
+            if (! std::isfinite (smoothingState[(size_t) channel]))
             {
-                juce::FloatVectorOperations::clear (samples, numSamples);
-                s = 0.0f;
+                juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), numSamples);
+                smoothingState[(size_t) channel] = 0.0f;
             }
-
-            smoothingState[(size_t) channel] = s;
         }
 
         previousGain = gain;
@@ -55,4 +49,27 @@ public:
 
     float previousGain = 0.0f;
     std::array<float, 2> smoothingState {};
+
+private:
+    // Both channels in one loop: each one's chain of steps waits on the
+    // sample before, so the two chains overlap.
+    void smooth (float* left, float* right, int numSamples)
+    {
+        auto l = smoothingState[0], r = smoothingState[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            l = (l + left[i]) * 0.5f;
+            left[i] = l;
+
+            if (right != nullptr)
+            {
+                r = (r + right[i]) * 0.5f;
+                right[i] = r;
+            }
+        }
+
+        smoothingState[0] = l;
+        smoothingState[1] = r;
+    }
 };

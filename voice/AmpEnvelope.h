@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Lanes.h"
+
 #include <algorithm>
+#include <limits>
 
 /** The amplitude envelope of a voice: JUCE's ADSR, with the same arithmetic
     to the bit, and one mend. JUCE works out the release speed from the
@@ -73,33 +76,9 @@ public:
         return out;
     }
 
-    /** The next n levels, as n calls of getNextSample give them, worked out a
-        stage at a time. */
-    void render (float* out, int n)
-    {
-        for (int i = 0; i < n;)
-        {
-            switch (stage)
-            {
-                case Stage::attack:
-                    i = rise (out, i, n);
-                    break;
-                case Stage::decay:
-                    i = fall (out, i, n, decayRate, parameters.sustain, Stage::sustain);
-                    break;
-                case Stage::release:
-                    i = fall (out, i, n, releaseRate, 0.0f, Stage::idle);
-                    break;
-                case Stage::sustain:
-                    level = parameters.sustain;
-                    std::fill (out + i, out + n, level);
-                    return;
-                case Stage::idle:
-                    std::fill (out + i, out + n, 0.0f);
-                    return;
-            }
-        }
-    }
+    /** The next n levels, as n calls of getNextSample give them (see
+        AmpEnvelopeLanes, which steps it). */
+    void render (float* out, int n);
 
 private:
     static float rateFor (float distance, float seconds, double sampleRate)
@@ -149,46 +128,45 @@ private:
             reset();
     }
 
-    // The attack from out[i] on, until the run or the attack ends.
-    int rise (float* out, int i, int n)
+    template <typename>
+    friend class AmpEnvelopeLanes;
+
+    /** What a sample of the stage does: the level moves by `step`, and the
+        stage ends where it reaches riseEnd or fallEnd (no level reaches a
+        NaN). Entering sustain or idle sets the level they hold. */
+    struct Segment
     {
-        auto value = level;
-        for (; i < n; ++i)
+        float step, riseEnd, fallEnd;
+    };
+
+    Segment enterSegment()
+    {
+        constexpr auto never = std::numeric_limits<float>::quiet_NaN();
+
+        switch (stage)
         {
-            value += attackRate;
-            if (value >= 1.0f)
-            {
-                value = 1.0f;
-                out[i++] = value;
-                level = value;
-                goToNextStage();
-                return i;
-            }
-            out[i] = value;
+            case Stage::attack:  return { attackRate, 1.0f, never };
+            case Stage::decay:   return { -decayRate, never, parameters.sustain };
+            case Stage::release: return { -releaseRate, never, 0.0f };
+            case Stage::sustain: level = parameters.sustain; break;
+            case Stage::idle:    level = 0.0f; break;
         }
-        level = value;
-        return i;
+
+        // Adding -0 leaves every level as it is, -0 included.
+        return { -0.0f, never, never };
     }
 
-    // A decay or release from out[i] on, until the run ends or the level
-    // reaches the floor, where the next stage begins.
-    int fall (float* out, int i, int n, float rate, float floor, Stage next)
+    /** The level has reached the end of its stage: it stops there, and the next stage begins. */
+    void endStage()
     {
-        auto value = level;
-        for (; i < n; ++i)
+        switch (stage)
         {
-            value -= rate;
-            if (value <= floor)
-            {
-                level = floor;
-                stage = next;
-                out[i++] = level;
-                return i;
-            }
-            out[i] = value;
+            case Stage::attack:  level = 1.0f; goToNextStage(); break;
+            case Stage::decay:   level = parameters.sustain; stage = Stage::sustain; break;
+            case Stage::release: level = 0.0f; stage = Stage::idle; break;
+            case Stage::sustain:
+            case Stage::idle:    break;
         }
-        level = value;
-        return i;
     }
 
     Stage stage = Stage::idle;
@@ -197,3 +175,85 @@ private:
     float level = 0.0f, attackRate = 0.0f, decayRate = 0.0f, releaseRate = 0.0f;
     float releaseInForce = 0.0f;
 };
+
+/** The amplitude envelopes of up to L::width voices, stepped side by side, a
+    lane each, with JUCE's single-precision arithmetic: the level moves by
+    its stage's rate (added in the attack, taken away in decay and release),
+    and where it reaches its stage's end the voice's own envelope goes on to
+    the next stage. */
+template <typename L>
+class AmpEnvelopeLanes
+{
+    using Float = typename L::Float;
+
+public:
+    AmpEnvelopeLanes (AmpEnvelope* const* voiceEnvelopes, int voiceCount)
+        : count (voiceCount)
+    {
+        for (int lane = 0; lane < count; ++lane)
+        {
+            envelopes[lane] = voiceEnvelopes[lane];
+            enter (lane);
+        }
+    }
+
+    /** The next n levels of each voice, into rows[0..count). */
+    void render (float* const* rows, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            auto value = level + step;
+            const auto ended = L::either (value >= riseEnd, value <= fallEnd);
+            level = value;
+            if (L::any (ended))
+                value = endStages (value, ended);
+
+            for (int lane = 0; lane < count; ++lane)
+                rows[lane][i] = L::get (value, lane);
+        }
+
+        for (int lane = 0; lane < count; ++lane)
+            envelopes[lane]->level = L::get (level, lane);
+    }
+
+private:
+    void enter (int lane)
+    {
+        const auto segment = envelopes[lane]->enterSegment();
+        L::set (level, lane, envelopes[lane]->level);
+        L::set (step, lane, segment.step);
+        L::set (riseEnd, lane, segment.riseEnd);
+        L::set (fallEnd, lane, segment.fallEnd);
+    }
+
+    template <typename Mask>
+    Float endStages (Float value, Mask ended)
+    {
+        for (int lane = 0; lane < count; ++lane)
+        {
+            if (! L::isSet (ended, lane))
+                continue;
+
+            // The sample is the stage's end; the next sample is the next stage's.
+            auto& envelope = *envelopes[lane];
+            envelope.endStage();
+            L::set (value, lane, envelope.level);
+            enter (lane);
+        }
+
+        return value;
+    }
+
+    // Lanes beyond count hold a level that never moves nor ends.
+    AmpEnvelope* envelopes[L::width] {};
+    int count;
+    Float level = L::broadcast (0.0f), step = L::broadcast (0.0f);
+    Float riseEnd = L::broadcast (std::numeric_limits<float>::quiet_NaN());
+    Float fallEnd = riseEnd;
+};
+
+inline void AmpEnvelope::render (float* out, int n)
+{
+    AmpEnvelope* self[] { this };
+    AmpEnvelopeLanes<lanes::Lanes<1>> (self, 1).render (&out, n);
+}

@@ -89,6 +89,7 @@ void MySynthesiserVoice::renderSideBySide (juce::SynthesiserVoice* const* voices
         MySynthesiserVoice* voice;
         float envelope[runLength];
         float core[runLength];
+        int length;
         int rendered;
         bool finished;
     };
@@ -115,14 +116,35 @@ void MySynthesiserVoice::renderSideBySide (juce::SynthesiserVoice* const* voices
         {
             const auto length = std::min (runLength, numSamples - done);
 
+            // A voice without a note renders the one sample on which it clears itself.
+            for (int r = 0; r < going; ++r)
+                runs[r].length = runs[r].voice->ampEnvelope.isActive() ? length : 1;
+
+            AmpEnvelope* sounding[mostAtOnce];
+            float* levels[mostAtOnce];
+            auto soundingCount = 0;
+            for (int r = 0; r < going; ++r)
+            {
+                auto& run = runs[r];
+                if (run.length == length)
+                {
+                    sounding[soundingCount] = &run.voice->ampEnvelope;
+                    levels[soundingCount++] = run.envelope;
+                }
+                else
+                {
+                    run.voice->ampEnvelope.render (run.envelope, run.length);
+                }
+            }
+
+            if (soundingCount > 0)
+                voice_lanes::envelopes (sounding, soundingCount, levels, length);
+
             for (int r = 0; r < going; ++r)
             {
                 auto& run = runs[r];
                 auto& envelope = run.voice->ampEnvelope;
-
-                // A voice without a note renders the one sample on which it clears itself.
-                const auto n = envelope.isActive() ? length : 1;
-                envelope.render (run.envelope, n);
+                const auto n = run.length;
 
                 // Only a release reaches zero, and then the envelope is idle (a
                 // sustain level of zero would end the note too).
@@ -136,15 +158,20 @@ void MySynthesiserVoice::renderSideBySide (juce::SynthesiserVoice* const* voices
 
             voice_lanes::render (coreRuns, going);
 
+            voice_lanes::Part parts[mostAtOnce];
+            auto longest = 0;
             for (int r = 0; r < going; ++r)
             {
-                auto& run = runs[r];
-                voice_lanes::mix (channels, numChannels, startSample + done, run.core, run.voice->velocityGain,
-                                  run.envelope, run.rendered);
-
-                if (run.finished)
-                    run.voice->clearCurrentNote();
+                const auto& run = runs[r];
+                parts[r] = { run.core, run.envelope, run.voice->velocityGain, run.rendered };
+                longest = std::max (longest, run.rendered);
             }
+
+            voice_lanes::mix (channels, numChannels, startSample + done, parts, going, longest);
+
+            for (int r = 0; r < going; ++r)
+                if (runs[r].finished)
+                    runs[r].voice->clearCurrentNote();
 
             going = (int) (std::remove_if (runs, runs + going, [] (const Run& run) { return run.finished; }) - runs);
             done += length;

@@ -431,27 +431,48 @@ namespace voice_kernels
     }
 
     //==============================================================================
-    /** Adds a * gain * b to every channel from the offset on, for the samples
-        from `from` to n, L::width of them at a time while a whole group is
-        left; each product in double precision and then rounded, as the float
-        (float) ((double) a * gain * (double) b) would be. Returns where it
-        stopped. */
-    template <typename L>
-    int addProducts (float* const* channels, int numChannels, int offset,
-                     const float* a, double gain, const float* b, int from, int n)
+    /** One voice's part of the output: core x gain x envelope, sample by
+        sample, for its first `length` samples. */
+    struct Part
     {
-        auto i = from;
-        for (; i + L::width <= n; i += L::width)
-        {
-            const auto product = L::toFloat (L::toDouble (L::load (a + i)) * gain * L::toDouble (L::load (b + i)));
+        const float* core;
+        const float* envelope;
+        double gain;
+        int length;
+    };
 
-            for (int channel = 0; channel < numChannels; ++channel)
+    /** Adds the parts, each of which goes on to n at least, to every
+        channel, at the samples from `from` to n (L::width of them at a
+        time, from where one lies), each sample's parts in their order, so
+        that the sums are those of adding one part after the other. Each
+        product is worked out in double precision and then rounded, as
+        (float) ((double) core * gain * (double) envelope). */
+    template <typename L>
+    void addParts (float* const* channels, int numChannels, int offset, const Part* parts, int count, int from, int n)
+    {
+        for (int first = 0; first < numChannels; first += 2)
+        {
+            auto* left = channels[first] + offset;
+            auto* right = first + 1 < numChannels ? channels[first + 1] + offset : nullptr;
+
+            for (int i = from; i < n; i += L::width)
             {
-                auto* samples = channels[channel] + offset + i;
-                L::store (samples, L::load (samples) + product);
+                auto a = L::load (left + i);
+                auto b = right != nullptr ? L::load (right + i) : a;
+
+                for (int p = 0; p < count; ++p)
+                {
+                    const auto& part = parts[p];
+                    const auto product = L::toFloat (L::toDouble (L::load (part.core + i)) * part.gain
+                                                      * L::toDouble (L::load (part.envelope + i)));
+                    a = a + product;
+                    b = b + product;
+                }
+
+                L::store (left + i, a);
+                if (right != nullptr)
+                    L::store (right + i, b);
             }
         }
-
-        return i;
     }
 }

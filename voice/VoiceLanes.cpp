@@ -116,10 +116,24 @@ void renderAlone (Oscillator& core, float* out, int n)
     functionFor (alone, false, core.prepareRun()) (voices, 1, outputs, n);
 }
 
-void mix (float* const* channels, int numChannels, int offset,
-          const float* core, double gain, const float* envelope, int n)
+void envelopes (AmpEnvelope* const* envelopes, int count, float* const* levels, int n)
 {
-    chosen.mix (channels, numChannels, offset, core, gain, envelope, n);
+    if (count == 1)
+    {
+        envelopes[0]->render (levels[0], n);
+        return;
+    }
+
+    const auto mostAtOnce = 2 * chosen.width;
+    for (int first = 0; first < count; first += mostAtOnce)
+        chosen.envelopes (envelopes + first, std::min (mostAtOnce, count - first), levels + first, n);
+}
+
+void mix (float* const* channels, int numChannels, int offset, const Part* parts, int count, int n)
+{
+    // Each sum goes on from where the parts before left it, so they are still added in order.
+    for (int first = 0; first < count; first += mostParts)
+        chosen.mix (channels, numChannels, offset, parts + first, std::min (mostParts, count - first), n);
 }
 
 const char* pathInUse()

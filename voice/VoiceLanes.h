@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AmpEnvelope.h"
 #include "Oscillator.h"
+#include "VoiceKernels.h"
 
 /** Renders voices side by side: between two MIDI events every sounding voice
     runs the same type's steps on its own state, so voices whose runs follow
@@ -25,10 +27,15 @@ namespace voice_lanes
     /** Renders one voice's run alone, in a single lane. */
     void renderAlone (Oscillator& core, float* out, int n);
 
-    /** Adds core x gain x envelope, sample by sample, to every channel from
-        the offset on: the voice's part of the output. */
-    void mix (float* const* channels, int numChannels, int offset,
-              const float* core, double gain, const float* envelope, int n);
+    /** The next n levels of each of the amplitude envelopes, side by side. */
+    void envelopes (AmpEnvelope* const* envelopes, int count, float* const* levels, int n);
+
+    using Part = voice_kernels::Part;
+
+    /** Adds the voices' parts (core x gain x envelope, sample by sample) to
+        every channel from the offset on, at each sample in the parts' order:
+        the sums of adding one voice after the other. n is the longest part. */
+    void mix (float* const* channels, int numChannels, int offset, const Part* parts, int count, int n);
 
     /** The instructions the voices run on: "avx2" where the processor has
         AVX2 (four voices to a register), else "baseline" (the compiler's

@@ -6,6 +6,7 @@
 // for AVX2 throughout). Each instruction set is compiled in a file of its
 // own (VoiceRuns*.cpp); VoiceLanes.cpp chooses among them.
 
+#include "AmpEnvelope.h"
 #include "VoiceKernels.h"
 
 #include <algorithm>
@@ -31,14 +32,17 @@ namespace voice_runs
     using RunTable = std::array<GroupTable, 2>;
 
     using MixFunction = void (*) (float* const* channels, int numChannels, int offset,
-                                  const float* core, double gain, const float* envelope, int n);
+                                  const voice_kernels::Part* parts, int count, int n);
 
-    /** The runs and the mix of one instruction set. */
+    using EnvelopeFunction = void (*) (AmpEnvelope* const* envelopes, int count, float* const* levels, int n);
+
+    /** The runs, the amplitude envelopes and the mix of one instruction set. */
     struct InstructionSet
     {
         const char* name;
         int width; // of one group of lanes
         RunTable runs;
+        EnvelopeFunction envelopes; // of up to two groups' voices
         MixFunction mix;
     };
 
@@ -88,12 +92,45 @@ namespace voice_runs
         }
     }
 
+    /** Most parts mixed in one call. */
+    constexpr int mostParts = 8;
+
+    /** The parts' samples L::width at a time, between two samples at which a
+        part ends: up to there the same parts go on, and after it one fewer. */
     template <typename L>
     inline void mixAt (float* const* channels, int numChannels, int offset,
-                       const float* core, double gain, const float* envelope, int n)
+                       const voice_kernels::Part* parts, int count, int n)
     {
-        const auto done = voice_kernels::addProducts<L> (channels, numChannels, offset, core, gain, envelope, 0, n);
-        voice_kernels::addProducts<lanes::Lanes<1>> (channels, numChannels, offset, core, gain, envelope, done, n);
+        voice_kernels::Part going[mostParts];
+
+        for (int i = 0; i < n;)
+        {
+            auto goingCount = 0;
+            auto stop = n;
+            for (int p = 0; p < count; ++p)
+            {
+                if (parts[p].length > i)
+                {
+                    going[goingCount++] = parts[p];
+                    stop = std::min (stop, parts[p].length);
+                }
+            }
+
+            const auto wholeGroups = i + (stop - i) / L::width * L::width;
+            voice_kernels::addParts<L> (channels, numChannels, offset, going, goingCount, i, wholeGroups);
+            voice_kernels::addParts<lanes::Lanes<1>> (channels, numChannels, offset, going, goingCount, wholeGroups, stop);
+            i = stop;
+        }
+    }
+
+    /** The next n levels of up to two groups' envelopes, side by side. */
+    template <typename Narrow, typename Wide>
+    inline void envelopesAt (AmpEnvelope* const* envelopes, int count, float* const* levels, int n)
+    {
+        if (count <= Narrow::width)
+            AmpEnvelopeLanes<Narrow> (envelopes, count).render (levels, n);
+        else
+            AmpEnvelopeLanes<Wide> (envelopes, count).render (levels, n);
     }
 
     /** The lanes of one register (Narrow), and of two stepped as one (Wide)
@@ -111,10 +148,15 @@ namespace voice_runs
             runGroup<Lanes, wave, tone> (voices, count, outputs, n);
         }
 
-        PLIMOSYNTH_WHOLE_RUN static void mix (float* const* channels, int numChannels, int offset,
-                                              const float* core, double gain, const float* envelope, int n)
+        PLIMOSYNTH_WHOLE_RUN static void envelopes (AmpEnvelope* const* envelopes, int count, float* const* levels, int n)
         {
-            mixAt<L> (channels, numChannels, offset, core, gain, envelope, n);
+            envelopesAt<Narrow, Wide> (envelopes, count, levels, n);
+        }
+
+        PLIMOSYNTH_WHOLE_RUN static void mix (float* const* channels, int numChannels, int offset,
+                                              const voice_kernels::Part* parts, int count, int n)
+        {
+            mixAt<L> (channels, numChannels, offset, parts, count, n);
         }
     };
 
@@ -136,6 +178,6 @@ namespace voice_runs
     template <typename Kind>
     InstructionSet setOf (const char* name)
     {
-        return { name, Kind::Narrow::width, tableOf<Kind>(), &Kind::mix };
+        return { name, Kind::Narrow::width, tableOf<Kind>(), &Kind::envelopes, &Kind::mix };
     }
 }

@@ -18,10 +18,16 @@ namespace
         }
 
         __attribute__ ((target ("avx2"), flatten))
-        static void mix (float* const* channels, int numChannels, int offset,
-                         const float* core, double gain, const float* envelope, int n)
+        static void envelopes (AmpEnvelope* const* envelopes, int count, float* const* levels, int n)
         {
-            mixAt<Narrow> (channels, numChannels, offset, core, gain, envelope, n);
+            envelopesAt<Narrow, Wide> (envelopes, count, levels, n);
+        }
+
+        __attribute__ ((target ("avx2"), flatten))
+        static void mix (float* const* channels, int numChannels, int offset,
+                         const voice_kernels::Part* parts, int count, int n)
+        {
+            mixAt<Narrow> (channels, numChannels, offset, parts, count, n);
         }
     };
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -93,40 +95,119 @@ TEST (VoiceLanes, EveryVoiceSideBySideGivesTheBitsItGivesAlone)
             }
 }
 
-TEST (VoiceLanes, TheMixAddsEachProductAsOneSampleAtATimeWould)
+TEST (VoiceLanes, TheMixAddsTheVoicesInTheirOrderAsOneAfterTheOtherWould)
 {
-    // Gains and envelope levels as a voice has them.
+    // Cores, gains and envelope levels as voices have them; the voices end at
+    // different samples (a whole run, within a group of lanes, after one
+    // sample as a voice without a note does, after none); more voices than
+    // one call mixes.
     constexpr int longest = 67;
-    float core[longest], envelope[longest];
-    for (int i = 0; i < longest; ++i)
+    const std::vector<int> lengths { longest, 13, 1, longest, 0, 66, 30, 4, longest, 9 };
+    std::vector<std::vector<float>> cores, envelopes;
+    std::vector<voice_lanes::Part> parts;
+    for (size_t v = 0; v < lengths.size(); ++v)
     {
-        core[i] = (float) std::sin (0.7 * i) * 0.9f;
-        envelope[i] = 1.0f - (float) i / longest;
+        cores.emplace_back();
+        envelopes.emplace_back();
+        for (int i = 0; i < longest; ++i)
+        {
+            cores.back().push_back ((float) std::sin (0.7 * i + (double) v) * 0.9f);
+            envelopes.back().push_back (1.0f - (float) i / longest / (float) (v + 1));
+        }
+        parts.push_back ({ cores.back().data(), envelopes.back().data(), 0.1275 + 0.01 * (double) v, lengths[v] });
     }
 
-    // Every length up to a whole run and more (so every remainder after the
-    // lanes' groups), at several offsets into the channels, into 1, 2 and 8
-    // channels.
-    for (int n = 0; n <= longest; ++n)
-        for (const auto numChannels : { 1, 2, 8 })
-            for (const auto offset : { 0, 1, 3 })
+    // Every number of voices and samples (so every remainder after the lanes'
+    // groups), at several offsets into the channels, into 1, 2, 3 and 8 channels.
+    for (size_t count = 1; count <= parts.size(); ++count)
+        for (int n = 0; n <= longest; ++n)
+            for (const auto numChannels : { 1, 2, 3, 8 })
+                for (const auto offset : { 0, 1, 3 })
+                {
+                    std::vector<std::vector<float>> buffers;
+                    std::vector<float*> channels;
+                    for (int c = 0; c < numChannels; ++c)
+                        buffers.emplace_back ((size_t) (offset + n + 1), 0.25f + 0.125f * (float) c);
+                    for (auto& buffer : buffers)
+                        channels.push_back (buffer.data());
+
+                    std::vector<voice_lanes::Part> some (parts.begin(), parts.begin() + (long) count);
+                    for (auto& part : some)
+                        part.length = std::min (part.length, n);
+
+                    voice_lanes::mix (channels.data(), numChannels, offset, some.data(), (int) count, n);
+
+                    for (int c = 0; c < numChannels; ++c)
+                        for (int i = 0; i < offset + n + 1; ++i)
+                        {
+                            auto expected = 0.25f + 0.125f * (float) c;
+                            for (const auto& part : some)
+                                if (i >= offset && i - offset < part.length)
+                                    expected += (float) ((double) part.core[i - offset] * part.gain * (double) part.envelope[i - offset]);
+
+                            ASSERT_EQ (buffers[(size_t) c][(size_t) i], expected)
+                                << count << " voices into " << numChannels << " channels at offset " << offset << ", sample " << i
+                                << " of " << n << ", " << voice_lanes::pathInUse() << " path";
+                        }
+                }
+}
+
+TEST (VoiceLanes, AmplitudeEnvelopesSideBySideGiveTheLevelsEachGivesAlone)
+{
+    // Up to nine voices (more than two groups of lanes), each in another
+    // stage: attacks and decays that end within a run, a held sustain, a
+    // release that reaches silence, a fade after a let-go above the sustain,
+    // a voice without a note.
+    constexpr int most = 9;
+    const AmpEnvelope::Parameters settings[most] { { 0.0005f, 0.001f, 0.5f, 0.002f }, { 0.01f, 0.05f, 0.3f, 0.02f },
+                                                   { 0.0f, 0.0005f, 0.0f, 0.01f },    { 0.002f, 0.0f, 1.0f, 0.001f },
+                                                   { 0.0001f, 0.01f, 0.001f, 0.0008f }, { 0.05f, 0.1f, 0.7f, 0.5f },
+                                                   { 0.001f, 0.002f, 0.2f, 0.0003f }, { 0.0f, 0.0f, 0.9f, 0.0f },
+                                                   { 0.003f, 0.004f, 0.6f, 0.005f } };
+    const int letGoAfter[most] { 30, -1, 5, 100, 2, -1, 0, 64, -2 }; // -1 held, -2 never played
+
+    for (int count = 2; count <= most; ++count)
+    {
+        std::vector<AmpEnvelope> together ((size_t) count), alone;
+        for (int v = 0; v < count; ++v)
+        {
+            auto& envelope = together[(size_t) v];
+            envelope.setSampleRate (44100.0);
+            envelope.setParameters (settings[v]);
+            if (letGoAfter[v] != -2)
+                envelope.noteOn();
+        }
+        alone = together;
+
+        std::vector<AmpEnvelope*> envelopes;
+        for (auto& envelope : together)
+            envelopes.push_back (&envelope);
+
+        for (int block = 0; block < 12; ++block)
+        {
+            const auto n = block % 3 == 0 ? 1 : Oscillator::maxRunLength - 5 * block;
+            float levels[most][Oscillator::maxRunLength];
+            float* rows[most];
+            for (int v = 0; v < count; ++v)
             {
-                std::vector<std::vector<float>> buffers ((size_t) numChannels, std::vector<float> ((size_t) (offset + n + 1), 0.25f));
-                std::vector<float*> channels;
-                for (auto& buffer : buffers)
-                    channels.push_back (buffer.data());
-
-                voice_lanes::mix (channels.data(), numChannels, offset, core, 0.1275, envelope, n);
-
-                for (const auto& buffer : buffers)
-                    for (int i = 0; i < offset + n + 1; ++i)
-                    {
-                        const auto inRun = i >= offset && i < offset + n;
-                        const auto expected = inRun ? 0.25f + (float) ((double) core[i - offset] * 0.1275 * (double) envelope[i - offset])
-                                                    : 0.25f;
-                        ASSERT_EQ (buffer[(size_t) i], expected) << "mix into " << numChannels << " channels at offset "
-                                                                 << offset << ", sample " << i << " of " << n << ", "
-                                                                 << voice_lanes::pathInUse() << " path";
-                    }
+                rows[v] = levels[v];
+                if (block * 64 >= letGoAfter[v] && letGoAfter[v] >= 0 && together[(size_t) v].getStage() != AmpEnvelope::Stage::release)
+                {
+                    together[(size_t) v].noteOff();
+                    alone[(size_t) v].noteOff();
+                }
             }
+
+            voice_lanes::envelopes (envelopes.data(), count, rows, n);
+
+            for (int v = 0; v < count; ++v)
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto expected = alone[(size_t) v].getNextSample();
+                    ASSERT_TRUE (sameSamples (&expected, &levels[v][i], 1))
+                        << count << " voices, voice " << v << ", block " << block << ", sample " << i << ": "
+                        << levels[v][i] << " against " << expected << ", " << voice_lanes::pathInUse() << " path";
+                }
+        }
+    }
 }
