@@ -1,6 +1,6 @@
 // The golden renders: every row of the matrix (GoldenMatrix.h) must give
 // the same bits as when the set was recorded, on every instruction path
-// (ctest runs these tests a second time on the SSE2 baseline).
+// (ctest runs these tests again on the baseline and the scalar path).
 //
 // How the set was made: the digests were recorded from this code and
 // compared with those of a build of the synth as it stood before the voices
