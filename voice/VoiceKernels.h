@@ -137,6 +137,27 @@ namespace voice_kernels
         return (o + o) * 0.5f;
     }
 
+    /** The three operators that "FM3" and "FM5" share, each fed back into its
+        own next sample, the second modulated by the first. */
+    template <typename L>
+    struct FeedbackOperators
+    {
+        typename L::Float a, b, cc;
+    };
+
+    template <typename L>
+    FeedbackOperators<L> feedbackOperators (Core<L>& c, typename L::Float p2)
+    {
+        const auto x = c.index;
+        const auto a = fast_math::sin<L> (x * c.feedback5 + p2);
+        c.feedback5 = 0.7f * a;
+        const auto b = fast_math::sin<L> (x * c.feedback4 + twoPi * c.phase3 + c.velocity * c.bumpedGrease * 10.0f * a);
+        c.feedback4 = 0.6f * b;
+        const auto cc = fast_math::sin<L> (x * c.feedback3 + p2);
+        c.feedback3 = 0.8f * cc;
+        return { a, b, cc };
+    }
+
     template <typename L>
     typename L::Float fm3 (Core<L>& c, typename L::Float e)
     {
@@ -145,12 +166,7 @@ namespace voice_kernels
         const auto v = c.velocity;
         const auto p2 = twoPi * c.phase2;
 
-        const auto a = fast_math::sin<L> (x * c.feedback5 + p2);
-        c.feedback5 = 0.7f * a;
-        const auto b = fast_math::sin<L> (x * c.feedback4 + twoPi * c.phase3 + v * g * 10.0f * a);
-        c.feedback4 = 0.6f * b;
-        const auto cc = fast_math::sin<L> (x * c.feedback3 + p2);
-        c.feedback3 = 0.8f * cc;
+        const auto [a, b, cc] = feedbackOperators<L> (c, p2);
         const auto d = fast_math::sin<L> (e * 0.8f * v * g * 10.0f * cc + (x * c.feedback2 + p2) + c.mod * 0.8f * v * 10.0f * b);
         c.feedback2 = d;
 
@@ -205,12 +221,7 @@ namespace voice_kernels
         const auto v = c.velocity;
         const auto p2 = twoPi * c.phase2;
 
-        const auto a = fast_math::sin<L> (x * c.feedback5 + p2);
-        c.feedback5 = 0.7f * a;
-        const auto b = fast_math::sin<L> (x * c.feedback4 + twoPi * c.phase3 + v * g * 10.0f * a);
-        c.feedback4 = 0.6f * b;
-        const auto cc = fast_math::sin<L> (x * c.feedback3 + p2);
-        c.feedback3 = 0.8f * cc;
+        const auto [a, b, cc] = feedbackOperators<L> (c, p2);
         const auto k = v * 0.8f * g * 10.0f;
         const auto d = fast_math::sin<L> (x * c.feedback2 + p2 + k * cc + k * b);
         c.feedback2 = d;

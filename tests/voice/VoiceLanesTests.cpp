@@ -1,9 +1,11 @@
 // Voices rendered side by side, against each voice rendered alone: the same
 // samples and the same state, to the bit, on whichever path the processor
-// runs (ctest runs these on every path it has; see tests/CMakeLists.txt).
+// runs (ctest runs these on every path it has; see tests/CMakeLists.txt),
+// and every instruction set this machine has, called in one process.
 
 #include "CoreSetups.h"
 #include "VoiceLanes.h"
+#include "VoiceRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -209,5 +211,96 @@ TEST (VoiceLanes, AmplitudeEnvelopesSideBySideGiveTheLevelsEachGivesAlone)
                         << levels[v][i] << " against " << expected << ", " << voice_lanes::pathInUse() << " path";
                 }
         }
+    }
+}
+
+namespace
+{
+    std::vector<voice_runs::InstructionSet> everyInstructionSetHere()
+    {
+        std::vector<voice_runs::InstructionSet> sets { voice_runs::scalarSet() };
+       #if PLIMOSYNTH_VECTOR_LANES
+        sets.push_back (voice_runs::baselineSet());
+       #endif
+       #if PLIMOSYNTH_AVX2_LANES
+        if (__builtin_cpu_supports ("avx2"))
+            sets.push_back (voice_runs::avx2Set());
+       #endif
+        return sets;
+    }
+}
+
+TEST (VoiceLanes, EveryInstructionSetGivesTheBitsOfOneVoiceAloneInOneProcess)
+{
+    const auto sets = everyInstructionSetHere();
+    constexpr int n = 61;
+
+    for (const auto& set : sets)
+    {
+        // The widest group the set runs, of voices that share their plan.
+        const auto count = std::min (voiceCount - 1, 2 * set.width);
+
+        for (const auto wave : everyWave())
+            for (const auto filter : everyToneFilter())
+            {
+                const CoreSetup setup { wave, filter, 0.2f, EnvelopeDepth::amount, 0.0f };
+                auto together = voicesOf (setup), alone = voicesOf (setup);
+                Oscillator* voices[voiceCount];
+                float outTogether[voiceCount][n], outAlone[voiceCount][n];
+                float* outputs[voiceCount];
+
+                for (int v = 0; v < count; ++v)
+                {
+                    voices[v] = &together[(size_t) v];
+                    voices[v]->prepareRun();
+                    outputs[v] = outTogether[v];
+                    voice_lanes::renderAlone (alone[(size_t) v], outAlone[v], n);
+                }
+
+                const auto& plan = voices[0]->getRunPlan();
+                set.runs[count > set.width ? 1 : 0][(size_t) plan.wave][(size_t) plan.toneFilter] (voices, count, outputs, n);
+
+                for (int v = 0; v < count; ++v)
+                {
+                    ASSERT_TRUE (sameSamples (outTogether[v], outAlone[v], n)) << setup.describe() << ", voice " << v << ", " << set.name;
+                    ASSERT_TRUE (sameBits (carried (together[(size_t) v]), carried (alone[(size_t) v])))
+                        << setup.describe() << ", voice " << v << ", " << set.name;
+                }
+            }
+
+        // The mix, over an odd length at offsets into 1, 2 and 8 channels.
+        std::vector<std::vector<float>> cores, levels;
+        std::vector<voice_lanes::Part> parts;
+        for (int v = 0; v < 5; ++v)
+        {
+            cores.emplace_back();
+            levels.emplace_back();
+            for (int i = 0; i < n; ++i)
+            {
+                cores.back().push_back ((float) std::sin (0.37 * i + v) * 0.8f);
+                levels.back().push_back (0.9f - 0.01f * (float) (i + v));
+            }
+            parts.push_back ({ cores.back().data(), levels.back().data(), 0.15 + 0.02 * v, n - 7 * v });
+        }
+
+        for (const auto numChannels : { 1, 2, 8 })
+            for (const auto offset : { 0, 5 })
+            {
+                std::vector<std::vector<float>> ours ((size_t) numChannels, std::vector<float> ((size_t) (offset + n), 0.125f));
+                auto scalar = ours;
+                std::vector<float*> oursPointers, scalarPointers;
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    oursPointers.push_back (ours[(size_t) c].data());
+                    scalarPointers.push_back (scalar[(size_t) c].data());
+                }
+
+                set.mix (oursPointers.data(), numChannels, offset, parts.data(), (int) parts.size(), n);
+                sets[0].mix (scalarPointers.data(), numChannels, offset, parts.data(), (int) parts.size(), n);
+
+                for (int c = 0; c < numChannels; ++c)
+                    ASSERT_TRUE (sameSamples (ours[(size_t) c].data(), scalar[(size_t) c].data(), offset + n))
+                        << set.name << ", " << numChannels << " channels, offset " << offset;
+            }
     }
 }
