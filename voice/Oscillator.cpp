@@ -108,6 +108,10 @@ void Oscillator::updateDerivedValues()
     updateOperatorValues();
     timeIncrement = samplePeriod * 11000.0f;
     noteNumberValue = (float) noteNumber;
+
+    // A run works this out for its voices; a silent step takes it from here,
+    // where a new pitch may have made the steps larger than a cycle.
+    largeSteps = voice_kernels::takesLargeSteps<lanes::Lanes<1>> (*this);
     derivedValuesStale = false;
 }
 

@@ -75,3 +75,31 @@ TEST (CoreSteps, TheSilentStepLeavesTheCoreAsAFullStepWould)
                         }
                     }
 }
+
+// Regression: a silent "sin wave" kept the phase's wrapping of its last run,
+// so a pitch raised beyond a cycle per sample while it was silent (top notes
+// with Detune and the wheel at their highest) let its phase grow where a
+// full step brought it back within the cycle.
+TEST (CoreSteps, ASilentSineRaisedBeyondACyclePerSampleStepsAsAFullStepWould)
+{
+    const CoreSetup setup { WaveType::sinWave, ToneFilter::none, 1.0f, EnvelopeDepth::off, 0.0f };
+    auto silent = sounding (setup), full = sounding (setup);
+    silent.step();
+    full.step();
+
+    for (auto* core : { &silent, &full })
+    {
+        core->frequency = Oscillator::maxFrequency;
+        core->detune = 2.0f;
+        core->pitchBend = 1.5f;
+        core->settingsChanged();
+    }
+
+    for (int i = 0; i < 300; ++i)
+    {
+        silent.idleStep();
+        full.step();
+    }
+
+    ASSERT_TRUE (sameBits (carried (silent), carried (full))) << "phase " << silent.phase << " against " << full.phase;
+}
