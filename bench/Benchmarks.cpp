@@ -32,7 +32,7 @@ namespace
             core.sharp = 0.4f;
             core.greaseVelocity = 0.3f;
             core.gravyVelocity = 0.3f;
-            core.cutoff = filterType == 2 ? 1.0f : 0.3f;
+            core.cutoff = filterType == (int) ToneFilter::none ? 1.0f : 0.3f;
             core.resonance = 0.5f;
             core.bassoff = bassoff;
             core.filtAttack = 0.2f;
@@ -71,7 +71,7 @@ namespace
     // Each type alone and eight voices of it side by side.
     void BM_OscillatorType (benchmark::State& state)
     {
-        auto cores = soundingCores ((int) state.range (1), (int) state.range (0), 2, 0.0f);
+        auto cores = soundingCores ((int) state.range (1), (int) state.range (0), (int) ToneFilter::none, 0.0f);
         runCores (state, cores);
     }
 
@@ -83,7 +83,7 @@ namespace
 
     void BM_BassCut (benchmark::State& state)
     {
-        auto cores = soundingCores ((int) state.range (0), (int) WaveType::sinWave, 2, 0.5f);
+        auto cores = soundingCores ((int) state.range (0), (int) WaveType::sinWave, (int) ToneFilter::none, 0.5f);
         runCores (state, cores);
     }
 
