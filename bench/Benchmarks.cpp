@@ -53,7 +53,7 @@ namespace
     void runCores (benchmark::State& state, std::vector<Oscillator>& cores)
     {
         std::vector<std::vector<float>> out (cores.size(), std::vector<float> (Oscillator::maxRunLength));
-        std::vector<voice_lanes::Run> runs;
+        std::vector<voice_lanes::CoreSamples> runs;
         for (size_t v = 0; v < cores.size(); ++v)
             runs.push_back ({ &cores[v], out[v].data(), Oscillator::maxRunLength });
 

@@ -16,10 +16,20 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     endif()
 endif()
 
-# Portable release code: no fast-math (it would drop the non-finite checks)
-# and no -march=native (binaries must run on any x86-64 machine).
+# Portable release code at -O2: no fast-math (it would drop the non-finite
+# checks) and no -march=native (binaries must run on any x86-64 machine).
+# -O3 gave the same instruction counts in the voices and compiled slower.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+    string(REPLACE "-O3" "-O2" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+endif()
+
+# JUCE's recommended configuration flags append -O3 to every Release file,
+# after the level above; with GCC and Clang the build type's flags are all
+# that is wanted, so they are taken only from MSVC-style compilers.
+add_library(plimosynth_config_flags INTERFACE)
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" OR CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+    target_link_libraries(plimosynth_config_flags INTERFACE juce::juce_recommended_config_flags)
 endif()
 
 # Debian's hardening for the programs and plugins that are shipped: checked

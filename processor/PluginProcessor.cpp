@@ -290,33 +290,13 @@ plimosynth2::RawParameters::RawParameters (juce::AudioProcessorValueTreeState& t
       decay (tree.getRawParameterValue ("decay")),
       sustain (tree.getRawParameterValue ("sustain")),
       release (tree.getRawParameterValue ("release")),
-      type (tree.getRawParameterValue ("type")),
-      filterType (tree.getRawParameterValue ("filterType")),
-      sharp (tree.getRawParameterValue ("sharp")),
-      mod (tree.getRawParameterValue ("mod")),
-      attackRate (tree.getRawParameterValue ("attackRate")),
-      attackShape (tree.getRawParameterValue ("attackShape")),
-      filtVelocity (tree.getRawParameterValue ("filtVelocity")),
-      greaseVelocity (tree.getRawParameterValue ("greaseVelocity")),
-      greaseKeyboard (tree.getRawParameterValue ("greaseKeyboard")),
-      gravyVelocity (tree.getRawParameterValue ("gravyVelocity")),
-      gravyKeyboard (tree.getRawParameterValue ("gravyKeyboard")),
-      filtAmount (tree.getRawParameterValue ("filtAmount")),
-      filtAttack (tree.getRawParameterValue ("filtAttack")),
-      filtFM (tree.getRawParameterValue ("filtFM")),
-      filtFMVelocity (tree.getRawParameterValue ("filtFMVelocity")),
-      filtSustain (tree.getRawParameterValue ("filtSustain")),
-      filtAttackShape (tree.getRawParameterValue ("filtAttackShape")),
-      filtRelease (tree.getRawParameterValue ("filtRelease")),
-      filtDecay (tree.getRawParameterValue ("filtDecay")),
-      filtDecayShape (tree.getRawParameterValue ("filtDecayShape")),
-      cutoff (tree.getRawParameterValue ("cutoff")),
-      cutoffKeyboard (tree.getRawParameterValue ("cutoffKeyboard")),
-      resonance (tree.getRawParameterValue ("resonance")),
-      bassoff (tree.getRawParameterValue ("bassoff")),
-      detune (tree.getRawParameterValue ("detune")),
       gain (tree.getRawParameterValue ("gain"))
 {
+    for (const auto& selector : voiceSelectors)
+        selectors.emplace_back (tree.getRawParameterValue (selector.parameterID));
+
+    for (const auto& setting : voiceSettings)
+        settings.emplace_back (tree.getRawParameterValue (setting.parameterID));
 }
 
 plimosynth2::plimosynth2 (const Edition& editionToBuild, EditorFactory editorFactory)
@@ -326,7 +306,7 @@ plimosynth2::plimosynth2 (const Edition& editionToBuild, EditorFactory editorFac
       makeEditor (editorFactory),
       raw (apvts)
 {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < polyphony; ++i)
         synth.addVoice (new MySynthesiserVoice (edition.toneCutoffScale));
 
     synth.addSound (new MySynthesiserSound());
@@ -408,31 +388,12 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 void plimosynth2::deliverVoiceSettings()
 {
     synth.setAmpEnvelopeParameters ({ raw.attack.read(), raw.decay.read(), raw.sustain.read(), raw.release.read() });
-    synth.setOscType ((int) raw.type.read());
-    synth.setFilterType ((int) raw.filterType.read());
-    synth.setSharp (raw.sharp.read());
-    synth.setMod (raw.mod.read());
-    synth.setAttackRate (raw.attackRate.read());
-    synth.setAttackShape (raw.attackShape.read());
-    synth.setFiltVelocity (raw.filtVelocity.read());
-    synth.setGreaseVelocity (raw.greaseVelocity.read());
-    synth.setGreaseKeyboard (raw.greaseKeyboard.read());
-    synth.setGravyVelocity (raw.gravyVelocity.read());
-    synth.setGravyKeyboard (raw.gravyKeyboard.read());
-    synth.setFiltAmount (raw.filtAmount.read());
-    synth.setFiltAttack (raw.filtAttack.read());
-    synth.setFiltFM (raw.filtFM.read());
-    synth.setFiltFMVelocity (raw.filtFMVelocity.read());
-    synth.setFiltSustain (raw.filtSustain.read());
-    synth.setFiltAttackShape (raw.filtAttackShape.read());
-    synth.setFiltRelease (raw.filtRelease.read());
-    synth.setFiltDecay (raw.filtDecay.read());
-    synth.setFiltDecayShape (raw.filtDecayShape.read());
-    synth.setCutoff (raw.cutoff.read());
-    synth.setCutoffKeyboard (raw.cutoffKeyboard.read());
-    synth.setResonance (raw.resonance.read());
-    synth.setBassoff (raw.bassoff.read());
-    synth.setDetune (raw.detune.read());
+
+    for (size_t i = 0; i < voiceSelectors.size(); ++i)
+        synth.setSelector (voiceSelectors[i], (int) raw.selectors[i].read());
+
+    for (size_t i = 0; i < voiceSettings.size(); ++i)
+        synth.set (voiceSettings[i], raw.settings[i].read());
 }
 
 double plimosynth2::getTailLengthSeconds() const { return 0.0; }

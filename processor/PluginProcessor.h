@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BlockParameter.h"
@@ -75,31 +77,8 @@ private:
         BlockParameter decay;
         BlockParameter sustain;
         BlockParameter release;
-        BlockParameter type;
-        BlockParameter filterType;
-        BlockParameter sharp;
-        BlockParameter mod;
-        BlockParameter attackRate;
-        BlockParameter attackShape;
-        BlockParameter filtVelocity;
-        BlockParameter greaseVelocity;
-        BlockParameter greaseKeyboard;
-        BlockParameter gravyVelocity;
-        BlockParameter gravyKeyboard;
-        BlockParameter filtAmount;
-        BlockParameter filtAttack;
-        BlockParameter filtFM;
-        BlockParameter filtFMVelocity;
-        BlockParameter filtSustain;
-        BlockParameter filtAttackShape;
-        BlockParameter filtRelease;
-        BlockParameter filtDecay;
-        BlockParameter filtDecayShape;
-        BlockParameter cutoff;
-        BlockParameter cutoffKeyboard;
-        BlockParameter resonance;
-        BlockParameter bassoff;
-        BlockParameter detune;
+        std::vector<BlockParameter> selectors; // in the order of voiceSelectors
+        std::vector<BlockParameter> settings;  // in the order of voiceSettings
         BlockParameter gain;
     };
 

@@ -1,6 +1,8 @@
 #include "TestHelpers.h"
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 using namespace test_helpers;
 
@@ -98,17 +100,19 @@ TEST (SettingsDelivery, ParametersThatReachNoVoiceChangeNoSetting)
 TEST (SettingsDelivery, VoiceSettersLimitOutOfRangeValues)
 {
     MySynthesiserVoice voice (1.0f);
-    voice.setCutoff (-0.5f);
+    voice.set (voiceSetting ("cutoff"), -0.5f);
     EXPECT_EQ (voice.oscillator.cutoff, 0.0f);
-    voice.setDetune (2.5f);
+    voice.set (voiceSetting ("detune"), 2.5f);
     EXPECT_EQ (voice.oscillator.detune, 2.0f);
-    voice.setDetune (0.1f);
+    voice.set (voiceSetting ("detune"), 0.1f);
     EXPECT_EQ (voice.oscillator.detune, 0.5f);
-    voice.setGreaseKeyboard (-3.0f);
+    voice.set (voiceSetting ("greaseKeyboard"), -3.0f);
     EXPECT_EQ (voice.oscillator.greaseKeyboard, -1.0f);
-    voice.setOscType (25);
+    voice.set (voiceSetting ("gravyVelocity"), 1.5f);
+    EXPECT_EQ (voice.oscillator.gravyVelocity, 1.0f);
+    voice.setSelector (voiceSelector ("type"), 25);
     EXPECT_EQ (voice.oscillator.oscType, 19);
-    voice.setFilterType (-4);
+    voice.setSelector (voiceSelector ("filterType"), -4);
     EXPECT_EQ (voice.oscillator.filterType, 0);
 }
 

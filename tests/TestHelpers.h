@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <memory>
 #include <string>
@@ -13,6 +14,18 @@
 
 namespace test_helpers
 {
+    /** A voice setting, or one of the two selectors, by its parameter's identifier. */
+    template <typename Table = decltype (voiceSettings)>
+    const auto& voiceSetting (const std::string& parameterID, const Table& table = voiceSettings)
+    {
+        return *std::find_if (table.begin(), table.end(), [&] (const auto& row) { return parameterID == row.parameterID; });
+    }
+
+    inline const VoiceSelector& voiceSelector (const std::string& parameterID)
+    {
+        return voiceSetting (parameterID, voiceSelectors);
+    }
+
     /** A processor of the given edition, made as the plugins make it and
         prepared as a host would prepare it. */
     inline std::unique_ptr<plimosynth2> makeProcessor (const Edition& edition = Edition::plimosynth55,

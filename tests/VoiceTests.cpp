@@ -13,8 +13,8 @@ namespace
             synth.addVoice (voice = new MySynthesiserVoice (1.0f));
             synth.addSound (sound = new MySynthesiserSound());
             synth.setCurrentPlaybackSampleRate (44100.0);
-            voice->setOscType (14);
-            voice->setCutoff (1.0f);
+            voice->setSelector (voiceSelector ("type"), 14);
+            voice->set (voiceSetting ("cutoff"), 1.0f);
         }
 
         juce::AudioBuffer<float> render (int numSamples, int channels = 2)
@@ -80,7 +80,7 @@ TEST_F (VoiceFixture, PitchWheelBendsOnlyNotesStruckHarderThanHalf)
 TEST_F (VoiceFixture, ReleaseAlwaysTailsOffAndTheVoiceThenFreesItself)
 {
     voice->setAmpEnvelopeParameters ({ 0.001f, 0.1f, 1.0f, 0.05f });
-    voice->setAttackRate (1.0f);
+    voice->set (voiceSetting ("attackRate"), 1.0f);
     synth.noteOn (1, 60, 1.0f);
     render (2000);
 
@@ -177,7 +177,7 @@ TEST (Voice, StealingPicksTheSameVoicesAsJucesOwnSynthesiser)
         for (int i = 0; i < 8; ++i)
         {
             auto* voice = new MySynthesiserVoice (1.0f);
-            voice->setCutoff (1.0f);
+            voice->set (voiceSetting ("cutoff"), 1.0f);
             voice->setAmpEnvelopeParameters ({ 0.001f, 0.1f, 0.5f, 0.3f });
             synth->addVoice (voice);
         }

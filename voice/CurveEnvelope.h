@@ -94,16 +94,6 @@ public:
     double getReleaseTargetRatio() const { return releaseTargetRatio; }
     double getSustainLevel() const { return sustainLevel; }
 
-    /** Whether every lane holds its level (idle or sustain), so that a run
-        only has to know the level. */
-    bool holdsInEveryLane() const
-    {
-        for (const auto s : state)
-            if (s != idle && s != sustain)
-                return false;
-        return true;
-    }
-
     /** Per-sample multiplier that makes a full-scale segment last n samples. */
     static double coefficient (double n, double ratio)
     {

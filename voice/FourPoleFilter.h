@@ -26,13 +26,6 @@ public:
             updateCutoff (cutoffHz);
     }
 
-    /** One sample in every lane, each at its lane's cutoff. */
-    Float process (Float x, Float cutoffHz)
-    {
-        setCutoff (cutoffHz);
-        return process (x);
-    }
-
     /** One sample in every lane, at the cutoffs set. */
     Float process (Float x)
     {
@@ -50,8 +43,6 @@ public:
 
         return L::toFloat ((1.0 + 0.45 * L::toDouble (feedbackAmount)) * L::toDouble (y1));
     }
-
-    Float getFeedbackAmount() const { return feedbackAmount; }
 
     /** Moves one voice's filter between its own and a lane (see lanes::IntoLanes). */
     template <typename Move>

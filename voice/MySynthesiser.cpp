@@ -1,6 +1,6 @@
 #include "MySynthesiser.h"
 
-#include "VoiceLanes.h"
+#include "VoiceBlockRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,134 +69,7 @@ void MySynthesiserVoice::controllerMoved (int, int) {}
 void MySynthesiserVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     juce::SynthesiserVoice* self[] { this };
-    renderSideBySide (self, 1, outputBuffer, startSample, numSamples);
-}
-
-// Each voice works a run of samples out at a time: the amplitude envelope (up
-// to the sample on which it reaches zero, where the note ends), then the core,
-// then their product, which is added to every channel. The envelope and the
-// core do not read each other, and the voices are added in their order at
-// every sample, so this gives what one voice after the other, one sample
-// after the other, gives; the cores of a run are rendered side by side.
-void MySynthesiserVoice::renderSideBySide (juce::SynthesiserVoice* const* voices, int count,
-                                           juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
-{
-    constexpr int runLength = Oscillator::maxRunLength;
-    constexpr int mostAtOnce = 8;
-
-    struct Run
-    {
-        MySynthesiserVoice* voice;
-        float envelope[runLength];
-        float core[runLength];
-        int length;
-        int rendered;
-        bool finished;
-    };
-
-    // Asking for the channels marks the buffer as written to.
-    if (numSamples <= 0)
-        return;
-
-    const auto numChannels = outputBuffer.getNumChannels();
-    auto* const* channels = outputBuffer.getArrayOfWritePointers();
-
-    // The voices in groups: each group's voices are added in order, and the
-    // groups in order, so every sample still sums the voices in their order.
-    for (int first = 0; first < count; first += mostAtOnce)
-    {
-        Run runs[mostAtOnce];
-        voice_lanes::Run coreRuns[mostAtOnce];
-        auto going = 0;
-
-        for (int v = first; v < std::min (count, first + mostAtOnce); ++v)
-            runs[going++].voice = static_cast<MySynthesiserVoice*> (voices[v]);
-
-        for (int done = 0; done < numSamples && going > 0;)
-        {
-            const auto length = std::min (runLength, numSamples - done);
-
-            // A voice without a note renders the one sample on which it clears itself.
-            for (int r = 0; r < going; ++r)
-                runs[r].length = runs[r].voice->ampEnvelope.isActive() ? length : 1;
-
-            AmpEnvelope* sounding[mostAtOnce];
-            float* levels[mostAtOnce];
-            auto soundingCount = 0;
-            for (int r = 0; r < going; ++r)
-            {
-                auto& run = runs[r];
-                if (run.length == length)
-                {
-                    sounding[soundingCount] = &run.voice->ampEnvelope;
-                    levels[soundingCount++] = run.envelope;
-                }
-                else
-                {
-                    run.voice->ampEnvelope.render (run.envelope, run.length);
-                }
-            }
-
-            if (soundingCount > 0)
-                voice_lanes::envelopes (sounding, soundingCount, levels, length);
-
-            for (int r = 0; r < going; ++r)
-            {
-                auto& run = runs[r];
-                auto& envelope = run.voice->ampEnvelope;
-                const auto n = run.length;
-
-                // Only a release reaches zero, and then the envelope is idle (a
-                // sustain level of zero would end the note too).
-                const auto mayHaveEnded = ! envelope.isActive() || envelope.getParameters().sustain <= 0.0f;
-                const auto end = mayHaveEnded ? std::find_if (run.envelope, run.envelope + n, [] (float e) { return e <= 0.0f; })
-                                              : run.envelope + n;
-                run.finished = end != run.envelope + n;
-                run.rendered = (int) (end - run.envelope) + (run.finished ? 1 : 0);
-                coreRuns[r] = { &run.voice->oscillator, run.core, run.rendered };
-            }
-
-            voice_lanes::render (coreRuns, going);
-
-            voice_lanes::Part parts[mostAtOnce];
-            auto longest = 0;
-            for (int r = 0; r < going; ++r)
-            {
-                const auto& run = runs[r];
-                parts[r] = { run.core, run.envelope, run.voice->velocityGain, run.rendered };
-                longest = std::max (longest, run.rendered);
-            }
-
-            voice_lanes::mix (channels, numChannels, startSample + done, parts, going, longest);
-
-            for (int r = 0; r < going; ++r)
-                if (runs[r].finished)
-                    runs[r].voice->clearCurrentNote();
-
-            going = (int) (std::remove_if (runs, runs + going, [] (const Run& run) { return run.finished; }) - runs);
-            done += length;
-        }
-    }
-}
-
-void MySynthesiserVoice::storeSelector (int& setting, int value)
-{
-    const auto limited = juce::jlimit (0, 19, value);
-    if (setting != limited)
-    {
-        setting = limited;
-        oscillator.settingsChanged();
-    }
-}
-
-void MySynthesiserVoice::storeLimited (float& setting, float value, float lowest, float highest)
-{
-    const auto limited = juce::jlimit (lowest, highest, value);
-    if (setting != limited)
-    {
-        setting = limited;
-        oscillator.settingsChanged();
-    }
+    VoiceBlockRenderer().render (self, 1, outputBuffer, startSample, numSamples);
 }
 
 void MySynthesiserVoice::setAmpEnvelopeParameters (const AmpEnvelope::Parameters& parameters)
@@ -204,31 +77,27 @@ void MySynthesiserVoice::setAmpEnvelopeParameters (const AmpEnvelope::Parameters
     ampEnvelope.setParameters (parameters);
 }
 
-void MySynthesiserVoice::setOscType (int value)          { storeSelector (oscillator.oscType, value); }
-void MySynthesiserVoice::setFilterType (int value)       { storeSelector (oscillator.filterType, value); }
-void MySynthesiserVoice::setSharp (float value) { storeLimited (oscillator.sharp, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setMod (float value) { storeLimited (oscillator.mod, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setAttackRate (float value) { storeLimited (oscillator.attackRate, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setAttackShape (float value) { storeLimited (oscillator.attackShape, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setFiltVelocity (float value) { storeLimited (oscillator.filtVelocity, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setGreaseVelocity (float value) { storeLimited (oscillator.greaseVelocity, value, -1.0f, 1.0f); }
-void MySynthesiserVoice::setGreaseKeyboard (float value) { storeLimited (oscillator.greaseKeyboard, value, -1.0f, 1.0f); }
-void MySynthesiserVoice::setGravyVelocity (float value) { storeLimited (oscillator.gravyVelocity, value, -1.0f, 1.0f); }
-void MySynthesiserVoice::setGravyKeyboard (float value) { storeLimited (oscillator.gravyKeyboard, value, -1.0f, 1.0f); }
-void MySynthesiserVoice::setFiltAmount (float value) { storeLimited (oscillator.filtAmount, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setFiltAttack (float value) { storeLimited (oscillator.filtAttack, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setFiltFM (float value) { storeLimited (oscillator.filtFM, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setFiltFMVelocity (float value) { storeLimited (oscillator.filtFMVelocity, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setFiltSustain (float value) { storeLimited (oscillator.filtSustain, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setFiltAttackShape (float value) { storeLimited (oscillator.filtAttackShape, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setFiltRelease (float value) { storeLimited (oscillator.filtRelease, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setFiltDecay (float value) { storeLimited (oscillator.filtDecay, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setFiltDecayShape (float value) { storeLimited (oscillator.filtDecayShape, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setCutoff (float value) { storeLimited (oscillator.cutoff, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setCutoffKeyboard (float value) { storeLimited (oscillator.cutoffKeyboard, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setResonance (float value) { storeLimited (oscillator.resonance, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setBassoff (float value) { storeLimited (oscillator.bassoff, value, 0.0f, 1.0f); }
-void MySynthesiserVoice::setDetune (float value) { storeLimited (oscillator.detune, value, 0.5f, 2.0f); }
+void MySynthesiserVoice::setSelector (const VoiceSelector& selector, int value)
+{
+    auto& stored = oscillator.*selector.field;
+    const auto limited = juce::jlimit (lowestSelector, highestSelector, value);
+    if (stored != limited)
+    {
+        stored = limited;
+        oscillator.settingsChanged();
+    }
+}
+
+void MySynthesiserVoice::set (const VoiceSetting& setting, float value)
+{
+    auto& stored = oscillator.*setting.field;
+    const auto limited = juce::jlimit (setting.lowest, setting.highest, value);
+    if (stored != limited)
+    {
+        stored = limited;
+        oscillator.settingsChanged();
+    }
+}
 
 //==============================================================================
 MySynthesiser::MySynthesiser()
@@ -244,7 +113,7 @@ bool MySynthesiser::isAnyVoiceSounding() const
 
 void MySynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
 {
-    MySynthesiserVoice::renderSideBySide (voices.begin(), voices.size(), outputAudio, startSample, numSamples);
+    renderer.render (voices.begin(), voices.size(), outputAudio, startSample, numSamples);
 }
 
 void MySynthesiser::stepIdleVoices()
@@ -312,31 +181,15 @@ juce::SynthesiserVoice* MySynthesiser::findVoiceToSteal (juce::SynthesiserSound*
 
 void MySynthesiser::setAmpEnvelopeParameters (const AmpEnvelope::Parameters& parameters)
 {
-    applyToVoices<const AmpEnvelope::Parameters&> (&MySynthesiserVoice::setAmpEnvelopeParameters, parameters);
+    applyToVoices ([&] (MySynthesiserVoice& voice) { voice.setAmpEnvelopeParameters (parameters); });
 }
 
-void MySynthesiser::setOscType (int value)           { applyToVoices (&MySynthesiserVoice::setOscType, value); }
-void MySynthesiser::setFilterType (int value)        { applyToVoices (&MySynthesiserVoice::setFilterType, value); }
-void MySynthesiser::setSharp (float value)           { applyToVoices (&MySynthesiserVoice::setSharp, value); }
-void MySynthesiser::setMod (float value)             { applyToVoices (&MySynthesiserVoice::setMod, value); }
-void MySynthesiser::setAttackRate (float value)      { applyToVoices (&MySynthesiserVoice::setAttackRate, value); }
-void MySynthesiser::setAttackShape (float value)     { applyToVoices (&MySynthesiserVoice::setAttackShape, value); }
-void MySynthesiser::setFiltVelocity (float value)    { applyToVoices (&MySynthesiserVoice::setFiltVelocity, value); }
-void MySynthesiser::setGreaseVelocity (float value)  { applyToVoices (&MySynthesiserVoice::setGreaseVelocity, value); }
-void MySynthesiser::setGreaseKeyboard (float value)  { applyToVoices (&MySynthesiserVoice::setGreaseKeyboard, value); }
-void MySynthesiser::setGravyVelocity (float value)   { applyToVoices (&MySynthesiserVoice::setGravyVelocity, value); }
-void MySynthesiser::setGravyKeyboard (float value)   { applyToVoices (&MySynthesiserVoice::setGravyKeyboard, value); }
-void MySynthesiser::setFiltAmount (float value)      { applyToVoices (&MySynthesiserVoice::setFiltAmount, value); }
-void MySynthesiser::setFiltAttack (float value)      { applyToVoices (&MySynthesiserVoice::setFiltAttack, value); }
-void MySynthesiser::setFiltFM (float value)          { applyToVoices (&MySynthesiserVoice::setFiltFM, value); }
-void MySynthesiser::setFiltFMVelocity (float value)  { applyToVoices (&MySynthesiserVoice::setFiltFMVelocity, value); }
-void MySynthesiser::setFiltSustain (float value)     { applyToVoices (&MySynthesiserVoice::setFiltSustain, value); }
-void MySynthesiser::setFiltAttackShape (float value) { applyToVoices (&MySynthesiserVoice::setFiltAttackShape, value); }
-void MySynthesiser::setFiltRelease (float value)     { applyToVoices (&MySynthesiserVoice::setFiltRelease, value); }
-void MySynthesiser::setFiltDecay (float value)       { applyToVoices (&MySynthesiserVoice::setFiltDecay, value); }
-void MySynthesiser::setFiltDecayShape (float value)  { applyToVoices (&MySynthesiserVoice::setFiltDecayShape, value); }
-void MySynthesiser::setCutoff (float value)          { applyToVoices (&MySynthesiserVoice::setCutoff, value); }
-void MySynthesiser::setCutoffKeyboard (float value)  { applyToVoices (&MySynthesiserVoice::setCutoffKeyboard, value); }
-void MySynthesiser::setResonance (float value)       { applyToVoices (&MySynthesiserVoice::setResonance, value); }
-void MySynthesiser::setBassoff (float value)         { applyToVoices (&MySynthesiserVoice::setBassoff, value); }
-void MySynthesiser::setDetune (float value)          { applyToVoices (&MySynthesiserVoice::setDetune, value); }
+void MySynthesiser::setSelector (const VoiceSelector& selector, int value)
+{
+    applyToVoices ([&] (MySynthesiserVoice& voice) { voice.setSelector (selector, value); });
+}
+
+void MySynthesiser::set (const VoiceSetting& setting, float value)
+{
+    applyToVoices ([&] (MySynthesiserVoice& voice) { voice.set (setting, value); });
+}

@@ -4,6 +4,8 @@
 
 #include "AmpEnvelope.h"
 #include "Oscillator.h"
+#include "VoiceBlockRenderer.h"
+#include "VoiceSettings.h"
 
 /** The one sound: every note, every channel. */
 class MySynthesiserSound : public juce::SynthesiserSound
@@ -29,49 +31,21 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
-    /** Renders numSamples of the voices (all MySynthesiserVoice) into the
-        buffer from startSample on, their cores side by side, each voice's part
-        as its own render would give it, added in the voices' order. */
-    static void renderSideBySide (juce::SynthesiserVoice* const* voices, int count, juce::AudioBuffer<float>& outputBuffer,
-                                  int startSample, int numSamples);
-
+    /** The voice settings' setters: each stores its value in the core
+        under its limits (VoiceSettings.h). */
     void setAmpEnvelopeParameters (const AmpEnvelope::Parameters& parameters);
-    void setOscType (int value);
-    void setFilterType (int value);
-    void setSharp (float value);
-    void setMod (float value);
-    void setAttackRate (float value);
-    void setAttackShape (float value);
-    void setFiltVelocity (float value);
-    void setGreaseVelocity (float value);
-    void setGreaseKeyboard (float value);
-    void setGravyVelocity (float value);
-    void setGravyKeyboard (float value);
-    void setFiltAmount (float value);
-    void setFiltAttack (float value);
-    void setFiltFM (float value);
-    void setFiltFMVelocity (float value);
-    void setFiltSustain (float value);
-    void setFiltAttackShape (float value);
-    void setFiltRelease (float value);
-    void setFiltDecay (float value);
-    void setFiltDecayShape (float value);
-    void setCutoff (float value);
-    void setCutoffKeyboard (float value);
-    void setResonance (float value);
-    void setBassoff (float value);
-    void setDetune (float value);
+    void setSelector (const VoiceSelector& selector, int value);
+    void set (const VoiceSetting& setting, float value);
 
     Oscillator oscillator;
     AmpEnvelope ampEnvelope;
     double velocityGain = 0.0;
 
 private:
-    void storeSelector (int& setting, int value);
-    void storeLimited (float& setting, float value, float lowest, float highest);
+    friend class VoiceBlockRenderer; // ends the note when the envelope has died away
 };
 
-/** JUCE's synthesiser, plus one operation per voice setting that hands the
+/** JUCE's synthesiser, plus the operations that hand a voice setting's
     value to every voice. */
 class MySynthesiser : public juce::Synthesiser
 {
@@ -83,7 +57,7 @@ public:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
                                               int midiNoteNumber) const override;
 
-    /** The voices side by side (MySynthesiserVoice::renderSideBySide). */
+    /** The voices side by side (VoiceBlockRenderer). */
     void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
 
@@ -95,42 +69,21 @@ public:
         voice's core steps once and nothing is heard. */
     void stepIdleVoices();
 
+    /** Hands a setting's value to every voice's setter. */
     void setAmpEnvelopeParameters (const AmpEnvelope::Parameters& parameters);
-    void setOscType (int value);
-    void setFilterType (int value);
-    void setSharp (float value);
-    void setMod (float value);
-    void setAttackRate (float value);
-    void setAttackShape (float value);
-    void setFiltVelocity (float value);
-    void setGreaseVelocity (float value);
-    void setGreaseKeyboard (float value);
-    void setGravyVelocity (float value);
-    void setGravyKeyboard (float value);
-    void setFiltAmount (float value);
-    void setFiltAttack (float value);
-    void setFiltFM (float value);
-    void setFiltFMVelocity (float value);
-    void setFiltSustain (float value);
-    void setFiltAttackShape (float value);
-    void setFiltRelease (float value);
-    void setFiltDecay (float value);
-    void setFiltDecayShape (float value);
-    void setCutoff (float value);
-    void setCutoffKeyboard (float value);
-    void setResonance (float value);
-    void setBassoff (float value);
-    void setDetune (float value);
+    void setSelector (const VoiceSelector& selector, int value);
+    void set (const VoiceSetting& setting, float value);
 
 private:
     mutable juce::Array<juce::SynthesiserVoice*> stealCandidates;
+    VoiceBlockRenderer renderer;
 
     // The voices are added once, before audio starts, so the audio thread can
     // walk them without taking the synthesiser's lock for every look-up.
-    template <typename Value>
-    void applyToVoices (void (MySynthesiserVoice::*setter) (Value), Value value)
+    template <typename Setter>
+    void applyToVoices (Setter&& setter)
     {
         for (auto* voice : voices)
-            (static_cast<MySynthesiserVoice*> (voice)->*setter) (value);
+            setter (*static_cast<MySynthesiserVoice*> (voice));
     }
 };

@@ -8,26 +8,6 @@
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
-    // Polynomial band-limited step residual around the edges of "Pulse Wave 2".
-    inline float edge (float t, float w)
-    {
-        if (t < w)
-        {
-            const auto u = t / w - 1.0f;
-            return -(u * u);
-        }
-
-        if (t > 1.0f - w)
-        {
-            const auto u = (t - 1.0f) / w + 1.0f;
-            return u * u;
-        }
-
-        return 0.0f;
-    }
-
     inline float atLeastMinimumShape (float x)
     {
         return (double) x < 0.001 ? 0.001f : x;
@@ -58,20 +38,22 @@ void Oscillator::noteStartReset (float sr)
     settingsChanged();
 }
 
-Oscillator::RunPlan Oscillator::planRun() const
+RunPlan Oscillator::planRun() const
 {
     RunPlan next {};
     next.wave = (WaveType) oscType;
 
-    // "Pulse Wave 2" limits the cutoff to 0.75 at its first sample, before the
-    // filter stage looks at it, so it is always filtered.
-    const auto effectiveCutoff = next.wave == WaveType::pulseWave2 ? std::min (cutoff, 0.75f) : cutoff;
+    if (next.wave == WaveType::pulseWave2)
+        next.cutoffCeiling = 0.75f;
+
+    const auto effectiveCutoff = cutoff >= next.cutoffCeiling ? next.cutoffCeiling : cutoff;
     next.toneFilter = (double) effectiveCutoff < 0.99 ? toneFilterOf (filterType) : ToneFilter::none;
 
     // With both depths at 0 the envelope's terms of the tone cutoff are 0.
     next.cutoffFollowsEnvelope = next.toneFilter != ToneFilter::none && (filtAmount != 0.0f || filtVelocity != 0.0f);
 
     next.bassCut = frequency > 0.0f && (double) bassoff > 0.1;
+    next.silentStepMovesStateOnly = next.wave == WaveType::sinWave && ! next.filtersReadSamples();
     return next;
 }
 
@@ -82,18 +64,14 @@ void Oscillator::render (float* out, int n)
 
 void Oscillator::idleStep()
 {
-    if (prepareRun().wave != WaveType::sinWave || plan.filtersReadSamples())
+    if (prepareRun().silentStepMovesStateOnly)
     {
-        float ignored;
-        render (&ignored, 1);
+        voice_lanes::stepSilently (*this);
         return;
     }
 
-    // Nothing reads a silent sine's sample, and the sine keeps no state:
-    // only its phase, the filter envelope and the ramp move on.
-    filterEnvelopeValue = (float) filterEnvelope.step();
-    voice_kernels::advancePhase<lanes::Lanes<1>> (*this);
-    attackRamp.advance (attackRate);
+    float ignored;
+    render (&ignored, 1);
 }
 
 // The settings change only between blocks, at a note start or with the pitch
@@ -105,6 +83,8 @@ void Oscillator::updateDerivedValues()
     configureFilterEnvelope();
     updateShapeAmounts();
     phaseIncrement = detune * pitchBend * frequency * samplePeriod * detune;
+    variOscStep = pitchBend * frequency / sampleRate;
+    variSawStep = pitchBend * frequency * detune / sampleRate;
     updateOperatorValues();
     timeIncrement = samplePeriod * 11000.0f;
     noteNumberValue = (float) noteNumber;
@@ -169,56 +149,6 @@ void Oscillator::updateOperatorValues()
     pulseTanh = std::tanh (pulseSteepness);
     sawSteepness = std::min (4.0f * maxFrequency / frequency, 100.0f * gravy + 4.0f);
     sawTanh = std::tanh (sawSteepness);
-}
-
-float Oscillator::pulseUp (float cyclePhase, float greaseAmount)
-{
-    const auto a = std::min (20.0f, 20.0f * greaseAmount + 2.0f);
-    auto m = 1.0 - std::pow ((double) (a * cyclePhase - 1.0f), 5.6);
-    if (std::isnan (m))
-        m = 0.0;
-    return (float) std::clamp (m, 0.0, 1.0);
-}
-
-float Oscillator::tanOfSin (float cyclePhase, float greaseAmount)
-{
-    const auto a = 3.0f * (greaseAmount + 0.3f);
-    const auto u = std::sin ((double) a * pi * (double) cyclePhase);
-    const auto w = fast_math::tanh ((float) u * twoPi);
-    const auto s = cyclePhase > 1.0f / a ? 0.0f : w;
-    return s * 0.9f;
-}
-
-float Oscillator::pulseWave2 (float cyclePhase, float greaseAmount, float gravyAmount)
-{
-    const auto w = std::clamp (greaseAmount, 0.2f, 0.8f);
-    const auto dt = 0.15f - gravyAmount / 10.0f;
-    const auto p = std::abs (std::fmod (cyclePhase, 1.0f));
-    const auto q = std::abs (std::fmod (cyclePhase - w, 1.0f));
-    return ((p < w ? 1.0f : -1.0f) + edge (p, dt) - edge (q, dt)) * 0.9f;
-}
-
-float Oscillator::variOsc()
-{
-    variShape.setFrequency (pitchBend * frequency / sampleRate);
-    variShape.waveshape = gravy;
-    variShape.setPulseWidth (grease);
-    return 0.9f * variShape.next();
-}
-
-float Oscillator::variSawType()
-{
-    variSaw.waveshape = gravy;
-    variSaw.setPulseWidth (grease);
-    variSaw.setFrequency (pitchBend * frequency * detune / sampleRate);
-    return 0.9f * variSaw.next();
-}
-
-float Oscillator::saw2()
-{
-    dpwSaw.frequency = frequency;
-    dpwSaw.amplitude = 0.9f;
-    return dpwSaw.next();
 }
 
 float Oscillator::toneCutoff()

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "DpwSawGenerator.h"
-#include "RampShaper.h"
-#include "VariSawGenerator.h"
-#include "VariShapeGenerator.h"
+#include "RunPlan.h"
+#include "ScalarWaves.h"
 #include "VoiceCore.h"
 #include "VoiceTypes.h"
 
+#include <array>
+
 /** The synthesis core of one voice: the voice settings the processor writes
     before every block, the state of the current note, and everything that
-    makes its sound. The kernels that step it run over lanes (VoiceKernels.h):
-    alone here, or side by side with the other voices (VoiceLanes.h). */
-class Oscillator : public VoiceCore<lanes::Lanes<1>>
+    makes its sound: its lanes' numbers (VoiceCore, one lane) and the parts
+    that step one voice at a time (VoiceGenerators). The kernels that step
+    it (VoiceKernels.h) run it alone or side by side with the other voices
+    (VoiceLanes.h); the core itself only works out what its settings give. */
+class Oscillator : public VoiceCore<lanes::Lanes<1>>, public VoiceGenerators
 {
 public:
     /** toneCutoffScale is the edition's constant of the tone filter's cutoff. */
@@ -43,25 +45,6 @@ public:
         step, instead of at every sample. */
     void settingsChanged() { derivedValuesStale = true; }
 
-    /** What a run of samples does, worked out from the settings in one
-        place: the runs and the silent step follow it. */
-    struct RunPlan
-    {
-        WaveType wave = WaveType::fm2;
-        ToneFilter toneFilter = ToneFilter::none;   // none also while the cutoff bypasses it
-        bool cutoffFollowsEnvelope = false;         // the tone cutoff reads the filter envelope's levels
-        bool bassCut = false;
-
-        /** Whether a filter reads the wave's samples, so that they count even where nobody hears them. */
-        bool filtersReadSamples() const { return toneFilter != ToneFilter::none || bassCut; }
-
-        bool operator== (const RunPlan& other) const
-        {
-            return wave == other.wave && toneFilter == other.toneFilter
-                && cutoffFollowsEnvelope == other.cutoffFollowsEnvelope && bassCut == other.bassCut;
-        }
-    };
-
     /** Brings what the settings, the note and the bend give up to date, and
         tells what the next run does. */
     const RunPlan& prepareRun()
@@ -76,22 +59,8 @@ public:
     /** The tone filter's cutoff in Hz for this sample's envelope value. */
     float toneCutoff();
 
-    // The types whose steps stay one voice at a time (see VoiceKernels.h).
-    static float pulseUp (float cyclePhase, float greaseAmount);
-    static float tanOfSin (float cyclePhase, float greaseAmount);
-    static float pulseWave2 (float cyclePhase, float greaseAmount, float gravyAmount);
-    float variOsc();
-    float variSawType();
-    float saw2();
-
-    RampShaper attackRamp;
-    VariShapeGenerator variShape;
-    VariSawGenerator variSaw;
-    DpwSawGenerator dpwSaw;
-
     float sampleRate = 44100.0f;
     float samplePeriod = 1.0f / 44100.0f;
-    static constexpr float twoPi = 6.2831855f;
     static constexpr float maxFrequency = 11025.0f;
 
     int oscType = 2;
@@ -100,11 +69,9 @@ public:
     int noteNumber = 0;
     int pitchWheelMode = 1;
 
-    // Voice settings, written by the processor before every block (the
-    // kernels' own are in VoiceCore).
+    // Voice settings, written by the processor before every block (those
+    // the kernels read are in VoiceCore).
     float sharp = 0.0f;
-    float attackRate = 0.1f;
-    float attackShape = 0.75f;
     float greaseVelocity = 0.0f;
     float greaseKeyboard = 0.0f;
     float gravyVelocity = 0.0f;

@@ -34,13 +34,6 @@ public:
         position = position + increment;
     }
 
-    /** Moves n steps on, for samples whose factors are not wanted. */
-    void advance (float rateSetting, int n)
-    {
-        for (int i = 0; i < n && position < 1.0f; ++i)
-            advance (rateSetting);
-    }
-
     /** The factor for this sample; 1 once the ramp has run out. */
     float next (float rateSetting, float shape)
     {
@@ -53,14 +46,6 @@ public:
         }
 
         return 1.0f;
-    }
-
-    /** Multiplies a run of samples by the next factors. Once the ramp has run
-        out every factor is 1, so the rest of the run is left as it is. */
-    void apply (float* samples, int n, float rateSetting, float shape)
-    {
-        for (int i = 0; i < n && position < 1.0f; ++i)
-            samples[i] *= next (rateSetting, shape);
     }
 
     float getPosition() const { return position; }

@@ -25,6 +25,8 @@ struct VoiceCore
     Float filtAmount = value (0.1f);
     Float filtVelocity = value (0.0f);
     Float cutoffKeyboard = value (0.0f);
+    Float attackRate = value (0.1f);
+    Float attackShape = value (0.75f);
     Float toneCutoffScale = value (1.0f); // the edition's constant of the tone filter's cutoff
 
     // Worked out from the settings, the note and the bend, fixed between changes of those.
@@ -39,6 +41,7 @@ struct VoiceCore
     Float fundamental = value (0.0f), second = value (0.0f), third = value (0.0f);
     Float pulseSteepness = value (1.0f), pulseTanh = value (1.0f);
     Float sawSteepness = value (1.0f), sawTanh = value (1.0f);
+    Float variOscStep = value (0.0f), variSawStep = value (0.0f); // the generators' cycles per sample
 
     // Moved by every sample.
     Float phase = value (0.0f);
@@ -76,6 +79,8 @@ struct VoiceCore
         move.fixed (filtAmount, &One::filtAmount);
         move.fixed (filtVelocity, &One::filtVelocity);
         move.fixed (cutoffKeyboard, &One::cutoffKeyboard);
+        move.fixed (attackRate, &One::attackRate);
+        move.fixed (attackShape, &One::attackShape);
         move.fixed (toneCutoffScale, &One::toneCutoffScale);
         move.fixed (grease, &One::grease);
         move.fixed (gravy, &One::gravy);
@@ -94,6 +99,8 @@ struct VoiceCore
         move.fixed (pulseTanh, &One::pulseTanh);
         move.fixed (sawSteepness, &One::sawSteepness);
         move.fixed (sawTanh, &One::sawTanh);
+        move.fixed (variOscStep, &One::variOscStep);
+        move.fixed (variSawStep, &One::variSawStep);
 
         // "Pulse Wave 2" and "Smooth Zorpa" limit these settings.
         move.moved (cutoff, &One::cutoff);

@@ -1,22 +1,20 @@
 #pragma once
 
 #include "FastMath.h"
-#include "Oscillator.h"
+#include "RunPlan.h"
+#include "ScalarWaves.h"
+#include "VoiceCore.h"
 
 #include <cmath>
 
 /** The steps of the synthesis core, written once over the lanes: one voice
     per lane, every lane through the same single- and double-precision steps
-    in the same order as the voice alone would take them. runGroup steps a
-    run of samples, each sample through the whole chain (filter envelope,
-    wave, attack ramp, tone filter, bass cut) before the next, so that the
-    chains of the stages and of the lanes overlap in the processor. */
+    in the same order as the voice alone would take them; a Run (below)
+    steps a group of voices through a run of samples. */
 namespace voice_kernels
 {
     template <typename L>
     using Core = VoiceCore<L>;
-
-    constexpr float twoPi = Oscillator::twoPi;
 
     /** Brings a phase back into 0..1. One subtraction covers every increment
         below a whole cycle; larger ones (only at the top of the pitch and
@@ -263,19 +261,20 @@ namespace voice_kernels
         samples of each voice's own, where lanes would work every edge out in
         every lane on every sample. Lanes beyond count are not voices. */
     template <typename L, typename PerVoice>
-    typename L::Float eachVoice (Oscillator* const* voices, int count, PerVoice&& perVoice)
+    typename L::Float eachVoice (int count, PerVoice&& perVoice)
     {
         auto s = L::broadcast (0.0f);
         for (int lane = 0; lane < count; ++lane)
-            L::set (s, lane, perVoice (*voices[lane], lane));
+            L::set (s, lane, perVoice (lane));
         return s;
     }
 
     template <typename L, WaveType wave>
-    typename L::Float waveSample (Core<L>& c, Oscillator* const* voices, int count, typename L::Float e)
+    typename L::Float waveSample (Core<L>& c, VoiceGenerators* const* voices, int count, typename L::Float e)
     {
         const auto phase = [&c] (int lane) { return L::get (c.phase, lane); };
         const auto grease = [&c] (int lane) { return L::get (c.grease, lane); };
+        const auto gravy = [&c] (int lane) { return L::get (c.gravy, lane); };
 
         switch (wave)
         {
@@ -285,18 +284,22 @@ namespace voice_kernels
             case WaveType::sawtooth:        return sawtooth<L> (c);
             case WaveType::fixedPulse:      return fixedPulse<L> (c);
             case WaveType::pulseUp:
-                return eachVoice<L> (voices, count, [&] (Oscillator&, int lane) { return Oscillator::pulseUp (phase (lane), grease (lane)); });
+                return eachVoice<L> (count, [&] (int lane) { return scalar_waves::pulseUp (phase (lane), grease (lane)); });
             case WaveType::twoOpVersion2:   return twoOpVersion2<L> (c);
             case WaveType::tanOfSin:
-                return eachVoice<L> (voices, count, [&] (Oscillator&, int lane) { return Oscillator::tanOfSin (phase (lane), grease (lane)); });
+                return eachVoice<L> (count, [&] (int lane) { return scalar_waves::tanOfSin (phase (lane), grease (lane)); });
             case WaveType::pulseWave2:
-                return eachVoice<L> (voices, count, [&] (Oscillator&, int lane)
-                                     { return Oscillator::pulseWave2 (phase (lane), grease (lane), L::get (c.gravy, lane)); });
+                return eachVoice<L> (count, [&] (int lane) { return scalar_waves::pulseWave2 (phase (lane), grease (lane), gravy (lane)); });
             case WaveType::fm3:             return fm3<L> (c, e);
-            case WaveType::variOsc:         return eachVoice<L> (voices, count, [] (Oscillator& v, int) { return v.variOsc(); });
-            case WaveType::variSaw:         return eachVoice<L> (voices, count, [] (Oscillator& v, int) { return v.variSawType(); });
+            case WaveType::variOsc:
+                return eachVoice<L> (count, [&] (int lane)
+                                     { return scalar_waves::variOsc (voices[lane]->variShape, L::get (c.variOscStep, lane), gravy (lane), grease (lane)); });
+            case WaveType::variSaw:
+                return eachVoice<L> (count, [&] (int lane)
+                                     { return scalar_waves::variSaw (voices[lane]->variSaw, L::get (c.variSawStep, lane), gravy (lane), grease (lane)); });
             case WaveType::sinWithFeedback: return sinWithFeedback<L> (c);
-            case WaveType::saw2:            return eachVoice<L> (voices, count, [] (Oscillator& v, int) { return v.saw2(); });
+            case WaveType::saw2:
+                return eachVoice<L> (count, [&] (int lane) { return scalar_waves::saw2 (voices[lane]->dpwSaw, L::get (c.frequency, lane)); });
             case WaveType::sinWave:         return sinWave<L> (c);
             case WaveType::fm4:             return fm4<L> (c, e);
             case WaveType::fm5:             return fm5<L> (c);
@@ -309,58 +312,26 @@ namespace voice_kernels
     }
 
     //==============================================================================
-    /** The attack ramp's factors while a voice's ramp still rises: its power
-        function is the C library's, one voice at a time. A ramp that has run
-        out leaves its sample as it is. */
-    template <typename L>
-    typename L::Float rampFactors (Oscillator* const* voices, int count)
-    {
-        auto factors = L::broadcast (1.0f);
-        for (int lane = 0; lane < count; ++lane)
-            if (auto& v = *voices[lane]; v.attackRamp.getPosition() < 1.0f)
-                L::set (factors, lane, v.attackRamp.next (v.attackRate, v.attackShape));
-        return factors;
-    }
-
-    template <typename L>
-    bool anyRampRises (Oscillator* const* voices, int count)
-    {
-        for (int lane = 0; lane < count; ++lane)
-            if (voices[lane]->attackRamp.getPosition() < 1.0f)
-                return true;
-        return false;
-    }
-
-    /** W voices' cores in lanes, for a run: voices[0..count) in the first
-        lanes, each lane writing its samples to its own output (those beyond
-        count to one that nobody reads). */
-    template <typename L>
-    struct Group
-    {
-        Core<L>* core;
-        Oscillator* voices[L::width];
-        int count;
-        float* outputs[L::width];
-    };
-
-    /** One group's run: what the settings give is set once at its start,
-        then step() moves every lane by one sample through the whole chain. */
-    template <typename L, WaveType wave, ToneFilter tone>
-    class GroupRun
+    /** A run: n samples of up to L::width voices' cores that follow the same
+        plan, one voice to a lane, each sample through the whole chain
+        (filter envelope, wave, attack ramp, tone filter, bass cut) before
+        the next, so that the chains of the stages and of the lanes overlap
+        in the processor. What the settings give is set once at its start.
+        The lanes' cores are c; voices are their generators (voices[0..count)
+        in the first lanes); each lane writes its samples to its own output,
+        those beyond count to one that nobody reads. */
+    template <typename L, WaveType wave>
+    class Run
     {
     public:
-        GroupRun (const Group<L>& g, const Oscillator::RunPlan& runPlan)
-            : c (*g.core), voices (g.voices), count (g.count), outputs (g.outputs), plan (runPlan)
+        Run (Core<L>& core, VoiceGenerators* const* generators, int voiceCount, float* const* laneOutputs, const RunPlan& runPlan)
+            : c (core), voices (generators), count (voiceCount), outputs (laneOutputs), plan (runPlan)
         {
             c.filterEnvelope.beginRun();
             c.largeSteps = takesLargeSteps<L> (c);
+            c.cutoff = L::select (c.cutoff >= plan.cutoffCeiling, L::broadcast (plan.cutoffCeiling), c.cutoff);
 
-            // "Pulse Wave 2" limits the tone cutoff (from its first sample on;
-            // no stage reads the cutoff before it), so it is always filtered.
-            if constexpr (wave == WaveType::pulseWave2)
-                c.cutoff = L::select (c.cutoff >= 0.75f, L::broadcast (0.75f), c.cutoff);
-
-            if constexpr (tone == ToneFilter::smoothZorpa)
+            if (plan.toneFilter == ToneFilter::smoothZorpa)
             {
                 const auto resonance = L::toDouble (c.resonance);
                 c.resonance = L::toFloat (L::select (resonance < 0.01, L::broadcast (0.01), resonance));
@@ -370,46 +341,75 @@ namespace voice_kernels
             // envelope's terms at zero, whichever level they are given.
             const auto toneCutoffOfRun = toneCutoff<L> (c, c.filterEnvelopeValue);
 
-            if constexpr (tone == ToneFilter::rozezAruv)
+            if (plan.toneFilter == ToneFilter::rozezAruv)
             {
                 c.toneFilter.setResonance (c.resonance);
                 if (! plan.cutoffFollowsEnvelope)
                     c.toneFilter.setCutoff (toneCutoffOfRun);
             }
 
-            if constexpr (tone == ToneFilter::smoothZorpa)
-                if (! plan.cutoffFollowsEnvelope)
-                    c.smoothFilter.setParameters (toneCutoffOfRun, c.resonance);
+            if (plan.toneFilter == ToneFilter::smoothZorpa && ! plan.cutoffFollowsEnvelope)
+                c.smoothFilter.setParameters (toneCutoffOfRun, c.resonance);
 
             if (plan.bassCut)
                 c.bassCut.setParameters (c.frequency - c.frequency / (10.0f * c.bassoff),
                                          L::broadcast (StateVariableFilterOf<L>::defaultResonance));
 
-            rampRises = anyRampRises<L> (voices, count);
+            rampRises = anyRampRises();
         }
 
+        /** Moves every lane on by one sample and writes it to sample i of the outputs. */
         void step (int i)
+        {
+            const auto s = sample<true>();
+            for (int lane = 0; lane < L::width; ++lane)
+                outputs[lane][i] = L::get (s, lane);
+        }
+
+        /** One sample of a silent voice that only moves its state, as the
+            plan allows (RunPlan::silentStepMovesStateOnly): no wave, no
+            ramp factor, no filter. Its phase steps are known to lie within a
+            cycle (Oscillator's derived values), so nothing is set up first
+            but the filter envelope's segment. */
+        static void stepSilently (Core<L>& core, VoiceGenerators& generators, const RunPlan& runPlan)
+        {
+            core.filterEnvelope.beginRun();
+            VoiceGenerators* const voices[] { &generators };
+            Run run (core, voices, runPlan);
+            run.template sample<false>();
+        }
+
+    private:
+        Run (Core<L>& core, VoiceGenerators* const* generators, const RunPlan& runPlan)
+            : c (core), voices (generators), count (1), outputs (nullptr), plan (runPlan), rampRises (anyRampRises())
+        {
+        }
+
+        template <bool heard>
+        typename L::Float sample()
         {
             const auto e = L::toFloat (c.filterEnvelope.advance());
             c.filterEnvelopeValue = e;
 
-            auto s = waveSample<L, wave> (c, voices, count, e);
+            auto s = heard ? waveSample<L, wave> (c, voices, count, e) : L::broadcast (0.0f);
             advancePhase<L> (c);
 
             if (rampRises)
             {
-                s = s * rampFactors<L> (voices, count);
-                rampRises = anyRampRises<L> (voices, count);
+                s = s * rampFactors<heard>();
+                rampRises = anyRampRises();
             }
 
-            if constexpr (tone == ToneFilter::rozezAruv)
+            if (! heard)
+                return s;
+
+            if (plan.toneFilter == ToneFilter::rozezAruv)
             {
                 if (plan.cutoffFollowsEnvelope)
                     c.toneFilter.setCutoff (toneCutoff<L> (c, e));
                 s = c.toneFilter.process (s);
             }
-
-            if constexpr (tone == ToneFilter::smoothZorpa)
+            else if (plan.toneFilter == ToneFilter::smoothZorpa)
             {
                 if (plan.cutoffFollowsEnvelope)
                     c.smoothFilter.setParameters (toneCutoff<L> (c, e), c.resonance);
@@ -419,27 +419,46 @@ namespace voice_kernels
             if (plan.bassCut)
                 s = c.bassCut.highpass (s);
 
-            for (int lane = 0; lane < L::width; ++lane)
-                outputs[lane][i] = L::get (s, lane);
+            return s;
         }
 
-    private:
+        /** The attack ramps' factors while a voice's ramp still rises: its
+            power function is the C library's, one voice at a time. A ramp
+            that has run out leaves its sample as it is; unheard, the ramps
+            only move on. */
+        template <bool heard>
+        typename L::Float rampFactors()
+        {
+            auto factors = L::broadcast (1.0f);
+            for (int lane = 0; lane < count; ++lane)
+            {
+                auto& ramp = voices[lane]->attackRamp;
+                if (ramp.getPosition() >= 1.0f)
+                    continue;
+
+                if (heard)
+                    L::set (factors, lane, ramp.next (L::get (c.attackRate, lane), L::get (c.attackShape, lane)));
+                else
+                    ramp.advance (L::get (c.attackRate, lane));
+            }
+            return factors;
+        }
+
+        bool anyRampRises() const
+        {
+            for (int lane = 0; lane < count; ++lane)
+                if (voices[lane]->attackRamp.getPosition() < 1.0f)
+                    return true;
+            return false;
+        }
+
         Core<L>& c;
-        Oscillator* const* voices;
+        VoiceGenerators* const* voices;
         int count;
         float* const* outputs;
-        const Oscillator::RunPlan& plan;
+        const RunPlan& plan;
         bool rampRises;
     };
-
-    /** Steps n samples of a group of cores that share their plan. */
-    template <typename L, WaveType wave, ToneFilter tone>
-    void runGroup (const Group<L>& group, int n, const Oscillator::RunPlan& plan)
-    {
-        GroupRun<L, wave, tone> run (group, plan);
-        for (int i = 0; i < n; ++i)
-            run.step (i);
-    }
 
     //==============================================================================
     /** One voice's part of the output: core x gain x envelope, sample by

@@ -13,8 +13,6 @@ namespace
 {
     using namespace voice_runs;
 
-    constexpr int widest = 8; // voices in one run: two groups of four lanes
-
     // The one place where the instruction set is chosen: the widest the
     // processor has, unless PLIMOSYNTH_PATH names a narrower one.
     InstructionSet choose()
@@ -36,84 +34,77 @@ namespace
     }
 
     const InstructionSet chosen = choose();
-    const RunTable alone = scalarSet().runs;
+    const InstructionSet alone = scalarSet();
 
-    GroupFunction functionFor (const RunTable& table, bool wide, const Oscillator::RunPlan& plan)
+    /** Renders the cores listed in members, which follow the same plan, side
+        by side until the shortest ends, then the rest, and so on. */
+    void renderGroup (const CoreSamples* cores, int* members, int count)
     {
-        return table[wide ? 1 : 0][(size_t) plan.wave][(size_t) plan.toneFilter];
-    }
-
-    /** Renders the runs listed in members, which share their plan, side by
-        side until the shortest ends, then the rest, and so on. */
-    void renderGroup (const Run* runs, int* members, int count)
-    {
-        const auto& plan = runs[members[0]].core->getRunPlan();
-        Oscillator* voices[widest];
-        float* outputs[widest];
+        Oscillator* voices[polyphony];
+        float* outputs[polyphony];
 
         for (int done = 0; count > 0;)
         {
             auto n = Oscillator::maxRunLength;
             for (int k = 0; k < count; ++k)
             {
-                const auto& run = runs[members[k]];
-                voices[k] = run.core;
-                outputs[k] = run.out + done;
-                n = std::min (n, run.length - done);
+                const auto& samples = cores[members[k]];
+                voices[k] = samples.core;
+                outputs[k] = samples.out + done;
+                n = std::min (n, samples.length - done);
             }
 
-            functionFor (count == 1 ? alone : chosen.runs, count > chosen.width, plan) (voices, count, outputs, n);
+            (count == 1 ? alone : chosen).run (voices, count, outputs, n);
             done += n;
 
-            count = (int) (std::remove_if (members, members + count, [&] (int m) { return runs[m].length <= done; }) - members);
+            count = (int) (std::remove_if (members, members + count, [&] (int m) { return cores[m].length <= done; }) - members);
         }
     }
 }
 
-void render (const Run* runs, int count)
+void render (const CoreSamples* cores, int count)
 {
-    constexpr int mostAtOnce = 64;
+    std::array<bool, polyphony> grouped {};
 
-    for (int first = 0; first < count; first += mostAtOnce)
+    for (int i = 0; i < count; ++i)
     {
-        const auto* some = runs + first;
-        const auto number = std::min (mostAtOnce, count - first);
-        std::array<bool, mostAtOnce> grouped {};
+        cores[i].core->prepareRun();
+        grouped[(size_t) i] = cores[i].length <= 0;
+    }
 
-        for (int i = 0; i < number; ++i)
+    for (int i = 0; i < count; ++i)
+    {
+        if (grouped[(size_t) i])
+            continue;
+
+        const auto& plan = cores[i].core->getRunPlan();
+        int members[polyphony];
+        int memberCount = 0;
+
+        for (int j = i; j < count && memberCount < chosen.mostVoicesInARun; ++j)
         {
-            some[i].core->prepareRun();
-            grouped[(size_t) i] = some[i].length <= 0;
-        }
-
-        for (int i = 0; i < number; ++i)
-        {
-            if (grouped[(size_t) i])
-                continue;
-
-            const auto& plan = some[i].core->getRunPlan();
-            int members[widest];
-            int memberCount = 0;
-
-            for (int j = i; j < number && memberCount < 2 * chosen.width; ++j)
+            if (! grouped[(size_t) j] && cores[j].core->getRunPlan() == plan)
             {
-                if (! grouped[(size_t) j] && some[j].core->getRunPlan() == plan)
-                {
-                    members[memberCount++] = j;
-                    grouped[(size_t) j] = true;
-                }
+                members[memberCount++] = j;
+                grouped[(size_t) j] = true;
             }
-
-            renderGroup (some, members, memberCount);
         }
+
+        renderGroup (cores, members, memberCount);
     }
 }
 
 void renderAlone (Oscillator& core, float* out, int n)
 {
+    core.prepareRun();
     Oscillator* voices[] { &core };
     float* outputs[] { out };
-    functionFor (alone, false, core.prepareRun()) (voices, 1, outputs, n);
+    alone.run (voices, 1, outputs, n);
+}
+
+void stepSilently (Oscillator& core)
+{
+    voice_kernels::Run<lanes::Lanes<1>, WaveType::sinWave>::stepSilently (core, core, core.prepareRun());
 }
 
 void envelopes (AmpEnvelope* const* envelopes, int count, float* const* levels, int n)
@@ -124,16 +115,15 @@ void envelopes (AmpEnvelope* const* envelopes, int count, float* const* levels, 
         return;
     }
 
-    const auto mostAtOnce = 2 * chosen.width;
-    for (int first = 0; first < count; first += mostAtOnce)
-        chosen.envelopes (envelopes + first, std::min (mostAtOnce, count - first), levels + first, n);
+    for (int first = 0; first < count; first += chosen.mostVoicesInARun)
+        chosen.envelopes (envelopes + first, std::min (chosen.mostVoicesInARun, count - first), levels + first, n);
 }
 
 void mix (float* const* channels, int numChannels, int offset, const Part* parts, int count, int n)
 {
     // Each sum goes on from where the parts before left it, so they are still added in order.
-    for (int first = 0; first < count; first += mostParts)
-        chosen.mix (channels, numChannels, offset, parts + first, std::min (mostParts, count - first), n);
+    for (int first = 0; first < count; first += polyphony)
+        chosen.mix (channels, numChannels, offset, parts + first, std::min (polyphony, count - first), n);
 }
 
 const char* pathInUse()

@@ -11,21 +11,26 @@
     ones it would give alone, to the bit. */
 namespace voice_lanes
 {
-    /** One voice's next samples: length of them (at most
+    /** One core's next samples: length of them (at most
         Oscillator::maxRunLength) into out. */
-    struct Run
+    struct CoreSamples
     {
         Oscillator* core;
         float* out;
         int length;
     };
 
-    /** Renders every run; a run may end before the others, its voice then
-        leaves the lanes. */
-    void render (const Run* runs, int count);
+    /** Renders up to polyphony cores' samples; the cores that follow the
+        same plan run side by side, and one whose samples end first leaves
+        the lanes there. */
+    void render (const CoreSamples* cores, int count);
 
-    /** Renders one voice's run alone, in a single lane. */
+    /** Renders one core's samples alone, in a single lane. */
     void renderAlone (Oscillator& core, float* out, int n);
+
+    /** Moves a silent core on by one sample whose plan allows a step of its
+        state alone (RunPlan::silentStepMovesStateOnly). */
+    void stepSilently (Oscillator& core);
 
     /** The next n levels of each of the amplitude envelopes, side by side. */
     void envelopes (AmpEnvelope* const* envelopes, int count, float* const* levels, int n);

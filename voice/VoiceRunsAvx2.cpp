@@ -5,16 +5,20 @@ namespace voice_runs
 {
 namespace
 {
+    // Everything a run calls is inlined into it and so compiled for AVX2
+    // too: a helper left out of line would be compiled for the baseline and
+    // handed AVX2 vectors under another calling convention. The test
+    // command checks that this file defines no function but these.
     struct Avx2
     {
         using Narrow = lanes::Avx2Lanes;
         using Wide = lanes::Twice<Narrow>;
 
-        template <typename Lanes, WaveType wave, ToneFilter tone>
+        template <typename Lanes, WaveType wave>
         __attribute__ ((target ("avx2"), flatten))
         static void run (Oscillator* const* voices, int count, float* const* outputs, int n)
         {
-            runGroup<Lanes, wave, tone> (voices, count, outputs, n);
+            runInLanes<Lanes, wave> (voices, count, outputs, n);
         }
 
         __attribute__ ((target ("avx2"), flatten))

@@ -2,6 +2,12 @@
 
 #include <array>
 
+/** The synth's voices: how many notes sound at once. */
+inline constexpr int polyphony = 8;
+
+/** A whole cycle of the oscillators' phases, in single precision. */
+inline constexpr float twoPi = 6.2831855f;
+
 /** The wave types, in the order of the "type" values, and their on-screen names. */
 enum class WaveType
 {

@@ -130,10 +130,11 @@ TEST (FourPoleFilter, WithoutResonanceItIsAOnePoleLowPassAtNinetySixKilohertz)
     {
         FourPoleFilter filter;
         filter.setResonance (0.0f);
+        filter.setCutoff (cutoff);
         float peakOut = 0.0f;
         for (int i = 0; i < 96000; ++i)
         {
-            const auto y = filter.process (amplitude * std::sin (6.2831853f * frequency * (float) i / 96000.0f), cutoff);
+            const auto y = filter.process (amplitude * std::sin (6.2831853f * frequency * (float) i / 96000.0f));
             if (i > 48000)
                 peakOut = std::max (peakOut, std::abs (y));
         }

@@ -9,8 +9,6 @@ using namespace sample_checks;
 
 namespace
 {
-    constexpr float twoPi = 6.2831855f;
-
     /** A core whose attack ramp has run out and whose filters are bypassed,
         so that step() returns the oscillator's own sample. */
     struct Core

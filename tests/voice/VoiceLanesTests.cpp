@@ -76,7 +76,7 @@ TEST (VoiceLanes, EveryVoiceSideBySideGivesTheBitsItGivesAlone)
                 {
                     float outTogether[voiceCount][Oscillator::maxRunLength];
                     float outAlone[voiceCount][Oscillator::maxRunLength];
-                    voice_lanes::Run runs[voiceCount];
+                    voice_lanes::CoreSamples runs[voiceCount];
 
                     for (int v = 0; v < voiceCount; ++v)
                     {
@@ -238,7 +238,7 @@ TEST (VoiceLanes, EveryInstructionSetGivesTheBitsOfOneVoiceAloneInOneProcess)
     for (const auto& set : sets)
     {
         // The widest group the set runs, of voices that share their plan.
-        const auto count = std::min (voiceCount - 1, 2 * set.width);
+        const auto count = std::min (voiceCount - 1, set.mostVoicesInARun);
 
         for (const auto wave : everyWave())
             for (const auto filter : everyToneFilter())
@@ -257,8 +257,7 @@ TEST (VoiceLanes, EveryInstructionSetGivesTheBitsOfOneVoiceAloneInOneProcess)
                     voice_lanes::renderAlone (alone[(size_t) v], outAlone[v], n);
                 }
 
-                const auto& plan = voices[0]->getRunPlan();
-                set.runs[count > set.width ? 1 : 0][(size_t) plan.wave][(size_t) plan.toneFilter] (voices, count, outputs, n);
+                set.run (voices, count, outputs, n);
 
                 for (int v = 0; v < count; ++v)
                 {
