@@ -16,9 +16,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     endif()
 endif()
 
-# Portable release code at -O2: no fast-math (it would drop the non-finite
-# checks) and no -march=native (binaries must run on any x86-64 machine).
-# -O3 gave the same instruction counts in the voices and compiled slower.
+# Portable release code at -O2 (the voice engine asks for -O3 itself, see
+# voice/CMakeLists.txt): no fast-math (it would drop the non-finite checks)
+# and no -march=native (binaries must run on any x86-64 machine).
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
     string(REPLACE "-O3" "-O2" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
