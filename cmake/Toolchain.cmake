@@ -16,7 +16,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     endif()
 endif()
 
-# Portable release code at -O2 (the voice engine asks for -O3 itself, see
+# Portable release code at -O2 (the voice engine adds loop peeling, see
 # voice/CMakeLists.txt): no fast-math (it would drop the non-finite checks)
 # and no -march=native (binaries must run on any x86-64 machine).
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -2,6 +2,7 @@
 
 #include "TestHelpers.h"
 
+#include <algorithm>
 #include <random>
 
 namespace test_helpers
@@ -62,6 +63,12 @@ namespace test_helpers
     }
 
     /** Fails on any sample that is NaN, infinite or subnormal. */
+    /** Events in the order of their sample positions, as a block holds them. */
+    inline void sortByPosition (std::vector<std::pair<int, juce::MidiMessage>>& events)
+    {
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
     inline ::testing::AssertionResult isCleanAudio (const juce::AudioBuffer<float>& buffer)
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)

@@ -12,10 +12,6 @@ namespace
         float attack, decay, sustain, release;
     };
 
-    MySynthesiserVoice& voiceOf (plimosynth2& processor, int index)
-    {
-        return *static_cast<MySynthesiserVoice*> (processor.synth.getVoice (index));
-    }
 
     void setEnvelope (plimosynth2& processor, const Envelope& envelope)
     {

@@ -41,10 +41,6 @@ namespace
         { "detune", 1.7f, &Oscillator::detune },
     };
 
-    MySynthesiserVoice& voiceOf (plimosynth2& processor, int index)
-    {
-        return *static_cast<MySynthesiserVoice*> (processor.synth.getVoice (index));
-    }
 }
 
 TEST (SettingsDelivery, EveryRowReachesAllEightVoicesAtTheNextBlock)

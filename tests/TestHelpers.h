@@ -26,6 +26,11 @@ namespace test_helpers
         return voiceSetting (parameterID, voiceSelectors);
     }
 
+    inline MySynthesiserVoice& voiceOf (plimosynth2& processor, int index)
+    {
+        return *static_cast<MySynthesiserVoice*> (processor.synth.getVoice (index));
+    }
+
     /** A processor of the given edition, made as the plugins make it and
         prepared as a host would prepare it. */
     inline std::unique_ptr<plimosynth2> makeProcessor (const Edition& edition = Edition::plimosynth55,
