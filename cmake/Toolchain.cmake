@@ -3,9 +3,12 @@
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     # Relative paths and no working-directory hash let a fresh clone in another
-    # folder hit the same cache entries.
+    # folder hit the same cache entries. JUCE's core reads __DATE__ and
+    # __TIME__ for Time::getCompilationDate, which the synth never shows;
+    # without the sloppiness that module would be compiled afresh every time.
     set(CMAKE_C_COMPILER_LAUNCHER
-        ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+        ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros
+        ${CCACHE_PROGRAM})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
 endif()
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "BuildPaths.h"
 #include "PresetTable.h"
 #include "TestHelpers.h"
 
 namespace test_helpers
 {
-    const juce::File sourceTree { PLIMOSYNTH_SOURCE_DIR };
+    const juce::File sourceTree { build_paths::sourceDir };
 
     /** A sound of presets/presets.txt, with its edition and saved state found. */
     struct Preset

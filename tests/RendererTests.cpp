@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "TestHelpers.h"
 
 using namespace test_helpers;
@@ -14,7 +15,7 @@ namespace
     RunResult runRenderer (const juce::StringArray& args,
                            int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
     {
-        juce::StringArray command { PLIMOSYNTH_RENDER_BINARY };
+        juce::StringArray command { build_paths::renderBinary };
         command.addArray (args);
 
         juce::ChildProcess process;

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "TestHelpers.h"
 
 #include <string_view>
@@ -37,7 +38,7 @@ namespace
     juce::MemoryBlock fixture (const char* name)
     {
         juce::MemoryBlock blob;
-        EXPECT_TRUE (juce::File (PLIMOSYNTH_TEST_DATA).getChildFile (name).loadFileAsData (blob)) << name;
+        EXPECT_TRUE (juce::File (build_paths::sourceDir).getChildFile ("tests/data").getChildFile (name).loadFileAsData (blob)) << name;
         return blob;
     }
 

@@ -16,6 +16,7 @@
 // the rows that keep them: cat <folder>/digests/*.txt > tests/data/golden/digests.txt
 // and copy <folder>/renders to tests/data/golden.
 
+#include "BuildPaths.h"
 #include "GoldenMatrix.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@
 
 namespace
 {
-    const juce::File goldenFolder = juce::File (PLIMOSYNTH_TEST_DATA).getChildFile ("golden");
+    const juce::File goldenFolder = juce::File (build_paths::sourceDir).getChildFile ("tests/data/golden");
 
     juce::File recordingFolder()
     {

@@ -7,6 +7,7 @@
 // so that one platform's plugin can be compared with the other's. Each
 // edition's .vstpreset files are loaded as a host's preset browser loads them.
 
+#include "BuildPaths.h"
 #include "PresetPhrase.h"
 #include "PresetTable.h"
 
@@ -27,8 +28,8 @@ namespace
         return juce::File (binary).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
     }
 
-    juce::String bundle55() { return bundleOf (PLIMOSYNTH55_VST3, "PLIMOSYNTH55_VST3"); }
-    juce::String bundle10() { return bundleOf (PLIMOSYNTH10_VST3, "PLIMOSYNTH10_VST3"); }
+    juce::String bundle55() { return bundleOf (build_paths::plimosynth55Vst3, "PLIMOSYNTH55_VST3"); }
+    juce::String bundle10() { return bundleOf (build_paths::plimosynth10Vst3, "PLIMOSYNTH10_VST3"); }
 
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundle)
     {
@@ -157,10 +158,10 @@ TEST (Vst3Host, EachBundleHoldsItsOwnEditionByItsSound)
 namespace
 {
     /** A folder named by the environment (under Wine), else the build's. */
-    juce::File folderOf (const char* environmentVariable, const char* built)
+    juce::File folderOf (const char* environmentVariable, const juce::File& built)
     {
         const auto named = juce::SystemStats::getEnvironmentVariable (environmentVariable, {});
-        return juce::File (named.isNotEmpty() ? named : juce::String (built));
+        return named.isNotEmpty() ? juce::File (named) : built;
     }
 
     /** Loads a .vstpreset through the plugin's VST3 interface, as a host does. */
@@ -210,16 +211,16 @@ namespace
         hosting's own wrapping). */
     std::vector<float> soundOfState (const juce::String& bundle, const juce::String& edition, const juce::File& state)
     {
-       #ifdef PLIMOSYNTH_RENDER_BINARY
-        juce::ignoreUnused (bundle);
-        const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plimosynth-vst3-presets");
-        const auto sound = preset_phrase::renderFromState (PLIMOSYNTH_RENDER_BINARY, edition.toStdString(),
-                                                           state.getFullPathName().toStdString(),
-                                                           scratch.getFullPathName().toStdString());
-        scratch.deleteRecursively();
-        return sound;
-       #else
-        juce::ignoreUnused (edition);
+        if (*build_paths::renderBinary != 0)
+        {
+            const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plimosynth-vst3-presets");
+            const auto sound = preset_phrase::renderFromState (build_paths::renderBinary, edition.toStdString(),
+                                                               state.getFullPathName().toStdString(),
+                                                               scratch.getFullPathName().toStdString());
+            scratch.deleteRecursively();
+            return sound;
+        }
+
         auto plugin = load (bundle);
         juce::MemoryBlock bytes;
         if (plugin == nullptr || ! state.loadFileAsData (bytes))
@@ -231,14 +232,13 @@ namespace
         juce::AudioProcessor::copyXmlToBinary (session, wrapped);
         plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
         return playPhrase (*plugin);
-       #endif
     }
 }
 
 TEST (Vst3Host, EverySoundOfTheEditionIsAVstPresetThatSoundsAsItsSavedState)
 {
-    const auto presets = folderOf ("PLIMOSYNTH_PRESETS", PLIMOSYNTH_PRESETS);
-    const auto vstPresets = folderOf ("PLIMOSYNTH_VST3_PRESETS", PLIMOSYNTH_VST3_PRESETS);
+    const auto presets = folderOf ("PLIMOSYNTH_PRESETS", juce::File (build_paths::sourceDir).getChildFile ("presets"));
+    const auto vstPresets = folderOf ("PLIMOSYNTH_VST3_PRESETS", juce::File (build_paths::vst3Presets));
 
     juce::String error;
     const auto table = readPresetTable (presets.getChildFile ("presets.txt").loadFileAsString(), error);

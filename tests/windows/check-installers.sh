@@ -6,6 +6,8 @@
 # installed standalone starts and closes; the installed renderer renders what
 # the build's renderer renders; a silent uninstall leaves no file, folder or
 # registry key of the edition behind.
+# The editions are checked side by side, each in its own prefix (Wine spends
+# most of the time waiting), and their reports printed one after the other.
 # Usage: check-installers.sh DIST   (needs scripts/build-windows)
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,7 +18,6 @@ out=$windows/installer-test
 rm -rf "$out"
 mkdir -p "$out"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -28,19 +29,21 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # Every registry entry and every file of the prefix that names the edition.
 traces() {
     local edition=$1
-    wine reg export HKLM "$(windows_path "$out/hklm.reg")" /y > /dev/null 2>&1
-    wine reg export HKCU "$(windows_path "$out/hkcu.reg")" /y > /dev/null 2>&1
-    iconv -f UTF-16LE -t UTF-8 "$out/hklm.reg" "$out/hkcu.reg" 2>/dev/null | grep -i "$edition" \
+    wine reg export HKLM "$(windows_path "$out/hklm-$edition.reg")" /y > /dev/null 2>&1
+    wine reg export HKCU "$(windows_path "$out/hkcu-$edition.reg")" /y > /dev/null 2>&1
+    iconv -f UTF-16LE -t UTF-8 "$out/hklm-$edition.reg" "$out/hkcu-$edition.reg" 2>/dev/null | grep -i "$edition" \
         | grep -viE 'MuiCache|\\Wine\\|Compatibility Assistant'
     # Wine's own folders, and the settings the program itself keeps for the user, are not the installer's.
     find "$WINEPREFIX/drive_c" -iname "*$edition*" -not -path "$WINEPREFIX/drive_c/windows/*" \
         -not -path "$WINEPREFIX/drive_c/users/*/AppData/*"
 }
 
-while read -r edition version; do
+# Checks one edition's installer; its X display number is its own.
+check_edition() {
+    local edition=$1 version=$2 display=$3 status=0
     echo "== $edition $version"
     setup=$dist/$edition-$version-setup.exe
-    [ -f "$setup" ] || { fail "no installer $setup"; continue; }
+    [ -f "$setup" ] || { fail "no installer $setup"; return 1; }
 
     export WINEPREFIX=$out/prefix-$edition
     wineboot -i > /dev/null 2>&1
@@ -104,7 +107,7 @@ while read -r edition version; do
     # window opens is a known Wine hiccup, tried again).
     for attempt in 1 2 3; do
         wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
-        xvfb-run -a -s "-screen 0 1400x1100x24" tests/windows/standalone-smoke.sh \
+        xvfb-run -a -n "$display" -s "-screen 0 1400x1100x24" tests/windows/standalone-smoke.sh \
             "$program_files/$edition.exe" "$edition" "$out/installed-$edition.png"
         smoke=$?
         [ $smoke -ne 2 ] && break
@@ -119,7 +122,23 @@ while read -r edition version; do
     [ -e "$program_files" ] && fail "the program folder is still there"
     [ -d "$WINEPREFIX/drive_c/Program Files/Common Files/VST3/$edition.vst3" ] && fail "the VST3 bundle is still there"
     [ -e "$WINEPREFIX/drive_c/ProgramData/VST3 Presets" ] && fail "the VST3 preset folder is still there"
+    return $status
+}
+
+editions=()
+pids=()
+display=120
+while read -r edition version; do
+    check_edition "$edition" "$version" "$display" > "$out/$edition.log" 2>&1 &
+    editions+=("$edition")
+    pids+=($!)
+    display=$((display + 10))
 done < "$windows/editions.txt"
 
+status=0
+for i in "${!editions[@]}"; do
+    wait "${pids[$i]}" || status=1
+    cat "$out/${editions[$i]}.log"
+done
 [ $status -eq 0 ] && echo "Windows installer checks passed"
 exit $status
