@@ -26,7 +26,7 @@ set(CPACK_DEBIAN_PLIMOSYNTH-RENDER_PACKAGE_NAME plimosynth-render)
 set(CPACK_DEBIAN_PLIMOSYNTH55_PACKAGE_SUGGESTS plimosynth-render)
 set(CPACK_DEBIAN_PLIMOSYNTH10_PACKAGE_SUGGESTS plimosynth-render)
 
-set(edition_description
+string(CONCAT edition_description
     "or its on-screen keyboard: twenty oscillator types (small FM patches,\n"
     "shaped saws and pulses, band-limited generators), a shaped filter\n"
     "envelope, two tone filters, a bass cut that follows the pitch and five\n"
@@ -42,7 +42,7 @@ string(CONCAT CPACK_COMPONENT_PLIMOSYNTH10_DESCRIPTION
     "plimosynth10 is a small software synthesizer played from a MIDI keyboard\n"
     ${edition_description}
     "Its tone filters sit 0.05 times as high as those of plimosynth55.")
-set(CPACK_COMPONENT_PLIMOSYNTH-RENDER_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_PLIMOSYNTH-RENDER_DESCRIPTION
     "offline renderer for the plimosynth synthesizers\n"
     "plimosynth-render plays a standard MIDI file through the synthesizer of\n"
     "plimosynth55 or plimosynth10 and writes the sound to a WAV file. It also\n"

@@ -129,7 +129,7 @@ TEST (Manual, EveryLinkAndPictureLeadsSomewhere)
 
 TEST (Manual, TheWebPageKeepsEveryLinkAndPicture)
 {
-    const juce::File page (PLIMOSYNTH_MANUAL_HTML);
+    const juce::File page (build_paths::manualHtml);
     const auto html = page.loadFileAsString();
     ASSERT_TRUE (html.contains ("<h2 id=\"quick-start\">")) << page.getFullPathName();
 
@@ -151,6 +151,33 @@ TEST (Manual, TheWebPageKeepsEveryLinkAndPicture)
     for (const auto& target : markdownTargets (manualText()))
         inTheText += target.endsWith (".png") ? 1 : 0;
     EXPECT_EQ (pictures, inTheText) << "every picture of the text is on the page";
+}
+
+// A picture written right under its paragraph joined the paragraph on the
+// page, and the paragraph's last words hung beside the picture's foot.
+TEST (Manual, EveryPictureOnTheWebPageIsAParagraphOfItsOwn)
+{
+    const auto html = juce::File (build_paths::manualHtml).loadFileAsString();
+    int pictures = 0;
+
+    for (int start = html.indexOf ("<p>"); start >= 0; start = html.indexOf (start + 1, "<p>"))
+    {
+        const auto paragraph = html.substring (start + 3, html.indexOf (start, "</p>"));
+        if (! paragraph.contains ("<img"))
+            continue;
+
+        auto besideThePictures = paragraph;
+        while (besideThePictures.contains ("<img"))
+        {
+            const auto tag = besideThePictures.indexOf ("<img");
+            besideThePictures = besideThePictures.substring (0, tag) + besideThePictures.substring (besideThePictures.indexOf (tag, ">") + 1);
+        }
+
+        EXPECT_TRUE (besideThePictures.trim().isEmpty()) << "a picture inside the text: " << paragraph;
+        ++pictures;
+    }
+
+    EXPECT_GT (pictures, 40);
 }
 
 TEST (Manual, NamesEveryLabelAndListItemOfTheWindow)

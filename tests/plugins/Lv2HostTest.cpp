@@ -3,6 +3,7 @@
 // plugin reports, carries the plugin's state to a second instance, and
 // applies each of the bundle's presets.
 
+#include "BuildPaths.h"
 #include "PresetPhrase.h"
 
 #include <gtest/gtest.h>
@@ -452,9 +453,27 @@ TEST (Lv2Host, TheBundleGivesTheMakersAddressAsAMailtoUri)
     }
 }
 
+// JUCE's wrapper lists each program as a preset, the synth's one unnamed
+// program too, which hosts showed first, as a sound without a name.
+TEST (Lv2Host, ListsOnlyTheSoundsAsPresetsAndNoneWithoutAName)
+{
+    for (const auto* uri : { plimosynth55, plimosynth10 })
+    {
+        Lv2Plugin lister (uri);
+        ASSERT_TRUE (lister.loaded()) << uri << " (LV2_PATH " << lv2Path() << ")";
+        ASSERT_FALSE (lister.presets().empty()) << uri;
+
+        for (const auto& preset : lister.presets())
+        {
+            EXPECT_FALSE (preset.label.empty()) << preset.uri;
+            EXPECT_NE (preset.uri.find ("/presets/"), std::string::npos) << preset.uri << " is not one of the sounds";
+        }
+    }
+}
+
 TEST (Lv2Host, EverySoundOfTheEditionIsAPresetWithItsNameAndDescriptionAndSoundsAsItsSavedState)
 {
-    const std::filesystem::path sounds = std::filesystem::path (PLIMOSYNTH_SOURCE_DIR) / "presets";
+    const std::filesystem::path sounds = std::filesystem::path (build_paths::sourceDir) / "presets";
     const auto scratch = std::filesystem::temp_directory_path() / ("plimosynth-lv2-presets-" + std::to_string (::getpid()));
 
     for (const auto* uri : { plimosynth55, plimosynth10 })
@@ -481,7 +500,7 @@ TEST (Lv2Host, EverySoundOfTheEditionIsAPresetWithItsNameAndDescriptionAndSounds
             Lv2Plugin plugin (uri);
             ASSERT_TRUE (plugin.applyPreset (preset.uri)) << preset.uri;
             const auto played = plugin.playPhrase();
-            const auto rendered = preset_phrase::renderFromState (PLIMOSYNTH_RENDER_BINARY, edition, state, scratch);
+            const auto rendered = preset_phrase::renderFromState (build_paths::renderBinary, edition, state, scratch);
             ASSERT_FALSE (rendered.empty()) << "the renderer did not render " << state;
             EXPECT_EQ (preset_phrase::firstDifference (played, rendered), -1) << preset.label << " differs from its saved state";
         }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every Turtle file of the given LV2 bundles must parse, and lv2_validate may
-# report nothing beyond the six complaints about the Turtle that JUCE 7.0.5
+# report nothing beyond the four complaints about the Turtle that JUCE 7.0.5
 # itself writes. Anything else fails.
 set -euo pipefail
 
@@ -9,8 +9,6 @@ accepted=(
     "doap#Project.*doap#release"
     "lv2core#ExtensionData.*ui#noUserResize"
     "lv2core#Feature.*options#interface"
-    "Use of undefined property.*:Program"
-    "has no label.*:Program"
 )
 
 status=0

@@ -4,7 +4,8 @@
 //   plimosynth-preset-files lv2 TABLE PRESETS EDITION PLUGIN_URI BUNDLE
 //       writes BUNDLE/presets.ttl, one pset:Preset per sound holding its state
 //       as JUCE's LV2 wrapper restores it, and lists them at the end of
-//       BUNDLE/manifest.ttl (which JUCE writes anew whenever it links the plugin);
+//       BUNDLE/manifest.ttl (which JUCE writes anew whenever it links the plugin),
+//       where it leaves out JUCE's preset for the synth's one unnamed program;
 //   plimosynth-preset-files vst3 TABLE PRESETS EDITION CLASS_ID FOLDER
 //       writes FOLDER/<name>.vstpreset for each sound, the state as the
 //       plugin's component state, for the plugin whose processor class ID
@@ -34,6 +35,25 @@ namespace
     juce::String presetUri (const juce::String& pluginUri, const PresetEntry& preset)
     {
         return pluginUri + "/presets/" + preset.file;
+    }
+
+    /** The manifest as JUCE's LV2 wrapper writes it, less the presets it makes
+        of unnamed programs: hosts would list them as sounds without a name.
+        The program itself stays (a host may still select it by its index). */
+    juce::String withoutUnnamedPresets (const juce::String& manifest)
+    {
+        // JUCE writes one subject per block, the blocks apart by a blank line.
+        juce::StringArray kept;
+        for (auto rest = manifest; rest.isNotEmpty();)
+        {
+            const auto blockEnd = rest.indexOf ("\n\n");
+            const auto block = blockEnd < 0 ? rest : rest.substring (0, blockEnd);
+            rest = blockEnd < 0 ? juce::String() : rest.substring (blockEnd + 2);
+
+            if (! (block.contains ("\ta pset:Preset ;") && block.contains ("\trdfs:label \"\" ;")))
+                kept.add (block);
+        }
+        return kept.joinIntoString ("\n\n");
     }
 
     bool replaceWithText (const juce::File& file, const juce::String& text)
@@ -83,7 +103,7 @@ namespace
             return fail ("no manifest.ttl in " + bundle.getFullPathName());
 
         if (! replaceWithText (bundle.getChildFile ("presets.ttl"), presetsTurtle)
-            || ! replaceWithText (manifest, written + "\n\n" + listing))
+            || ! replaceWithText (manifest, withoutUnnamedPresets (written) + "\n\n" + listing))
             return fail ("cannot write into " + bundle.getFullPathName());
 
         return 0;
