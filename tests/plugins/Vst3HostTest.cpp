@@ -269,6 +269,41 @@ TEST (Vst3Host, EverySoundOfTheEditionIsAVstPresetThatSoundsAsItsSavedState)
     }
 }
 
+// Ardour 7.3 hung loading a VST3 preset of the synth: it holds a lock while the
+// plugin loads the state, and the plugin tells it of the new values from inside
+// that load, where Ardour waits for the same lock. The call is JUCE's VST3
+// wrapper's (setComponentState), made by every JUCE plugin, as a one-parameter
+// JUCE plugin showed in the same Ardour. The README and the manual therefore
+// steer Ardour 7.3 users to the LV2 plugin; should this test fail, the call has
+// gone and that advice with it.
+TEST (Vst3Host, APresetLoadTellsTheHostOfTheNewValuesFromInsideTheLoadAsEveryJuceVst3Does)
+{
+    const auto vstPresets = folderOf ("PLIMOSYNTH_VST3_PRESETS", juce::File (build_paths::vst3Presets));
+    auto plugin = load (bundle55());
+    ASSERT_NE (plugin, nullptr);
+
+    struct CallsDuringTheLoad : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        // JUCE's hosting reports each restartComponent of the plugin as this change.
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            calls += loading && details.programChanged && details.parameterInfoChanged ? 1 : 0;
+        }
+
+        bool loading = false;
+        int calls = 0;
+    } listener;
+
+    plugin->addListener (&listener);
+    listener.loading = true;
+    ASSERT_TRUE (loadPreset (*plugin, vstPresets.getChildFile ("plimosynth55").getChildFile ("Glass Bell.vstpreset")));
+    listener.loading = false;
+    plugin->removeListener (&listener);
+
+    EXPECT_EQ (listener.calls, 1) << "restartComponent calls from inside the load";
+}
+
 namespace
 {
     /** Plays "FM3" through "Rozez Aruv" and writes it as a 32-bit float WAV. */
