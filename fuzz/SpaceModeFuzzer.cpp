@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return seen;
     }();
 
-    modes.rewrite (mode, midi);
+    const auto& rewritten = modes.rewrite (mode, midi, false);
 
     int added = 0;
-    for (const auto metadata : midi)
+    for (const auto metadata : rewritten)
     {
         ++added;
         if (metadata.samplePosition < 0 || metadata.samplePosition > 255 || ! positionsBefore[(size_t) metadata.samplePosition])

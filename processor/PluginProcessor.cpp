@@ -322,8 +322,10 @@ void plimosynth2::prepareToPlay (double sampleRate, int samplesPerBlock)
     synth.setCurrentPlaybackSampleRate (sampleRate);
     spaceModes.clearHeldNotes();
 
-    // Room for a dense block of rewritten notes, so the audio thread need not grow it.
-    spaceModes.prepare (juce::jmax (4096, samplesPerBlock * 16));
+    // Room for the block's MIDI as the audio thread plays it: the host's
+    // events (JUCE's wrappers reserve up to 8 KiB of them), doubled by
+    // "5thBelow", and the on-screen keyboard's.
+    spaceModes.prepare (juce::jmax (65536, samplesPerBlock * 16));
 
     reportParameterValuesToLv2Host();
 }
@@ -356,8 +358,12 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         synth.allNotesOff (0, true);
     lastSpaceMode = spaceMode;
 
-    spaceModes.rewrite (spaceMode, midi);
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    // The block is played from the processor's own buffer, reserved before
+    // playing: the rewrite and the on-screen keyboard add events, and the
+    // host's buffer, sized for its own events, would grow here.
+    auto& blockMidi = spaceModes.rewrite (spaceMode, midi, ! isNonRealtime());
+    midi.clear();
+    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
 
     // With no voice sounding and no event to start one, the voices would add
     // only zeros, their cores stepping once each. Their settings then need
@@ -366,7 +372,7 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     // (Nothing has written to the cleared channels since, so they need no
     // second clear.)
     const auto changes = parameterChanges.count();
-    const auto sounding = ! midi.isEmpty() || synth.isAnyVoiceSounding();
+    const auto sounding = ! blockMidi.isEmpty() || synth.isAnyVoiceSounding();
 
     if (sounding || soundedLastBlock || changes != deliveredChanges)
     {
@@ -377,11 +383,10 @@ void plimosynth2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     soundedLastBlock = sounding;
 
     if (sounding)
-        synth.renderNextBlock (buffer, midi, 0, numSamples);
+        synth.renderNextBlock (buffer, blockMidi, 0, numSamples);
     else
         synth.stepIdleVoices();
 
-    midi.clear();
     outputStage.process (buffer, raw.gain.read(), ! sounding);
 }
 

@@ -1,10 +1,9 @@
 #include "SpaceModes.h"
 
-#include <iostream>
-
 void SpaceModes::prepare (int expectedEventBytes)
 {
     rewritten.ensureSize ((size_t) juce::jmax (0, expectedEventBytes));
+    consoleLines.startWriter();
 }
 
 void SpaceModes::clearHeldNotes()
@@ -33,12 +32,16 @@ SpaceModes::Event SpaceModes::readEvent (const juce::MidiMessageMetadata& metada
     return event;
 }
 
-void SpaceModes::rewrite (int mode, juce::MidiBuffer& midi)
+juce::MidiBuffer& SpaceModes::rewrite (int mode, const juce::MidiBuffer& midi, bool realtime)
 {
-    if (mode == normal)
-        return;
-
     rewritten.clear();
+
+    if (mode == normal)
+    {
+        if (! midi.isEmpty())
+            rewritten.addEvents (midi, 0, -1, 0);
+        return rewritten;
+    }
 
     for (const auto metadata : midi)
     {
@@ -46,7 +49,7 @@ void SpaceModes::rewrite (int mode, juce::MidiBuffer& midi)
 
         switch (mode)
         {
-            case plimoSpace: handlePlimoSpace (event, metadata); break;
+            case plimoSpace: handlePlimoSpace (event, metadata, realtime); break;
             case spicySpace: handleSpicySpace (event, metadata); break;
             case quixSpace:  handleQuixSpace (event, metadata); break;
             case fifthBelow: handleFifthBelow (event, metadata); break;
@@ -54,12 +57,10 @@ void SpaceModes::rewrite (int mode, juce::MidiBuffer& midi)
         }
     }
 
-    // Copied back rather than swapped, so the room reserved here stays here.
-    midi.clear();
-    midi.addEvents (rewritten, 0, -1, 0);
+    return rewritten;
 }
 
-void SpaceModes::handlePlimoSpace (const Event& event, const juce::MidiMessageMetadata& metadata)
+void SpaceModes::handlePlimoSpace (const Event& event, const juce::MidiMessageMetadata& metadata, bool realtime)
 {
     const int k = event.key;
 
@@ -75,7 +76,7 @@ void SpaceModes::handlePlimoSpace (const Event& event, const juce::MidiMessageMe
     }
     else if (event.isNoteOn)
     {
-        std::cout << "The midi note is " << k << std::endl;
+        consoleLines.write (k, realtime);
         const auto m = k - 12 + splitTranspose;
         heldNoteMap[(size_t) (k & 127)] = m;
         sendNoteOn (event, m);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <malloc.h>
 
 extern "C"
@@ -126,4 +127,50 @@ TEST (RealtimeSafety, VoiceStealingDoesNotAllocate)
         processor->processBlock (buffer, midi);
     }
     EXPECT_EQ (heapCalls.load() - before, 0);
+}
+
+// The keyboard modes once copied their rewrite back into the host's buffer,
+// and "5thBelow" doubles the notes: a buffer the size JUCE's plugin wrappers
+// reserve, full of the host's own events, grew inside processBlock.
+TEST (RealtimeSafety, AHostBufferFullOfItsOwnEventsNeverGrowsInAnyMode)
+{
+    // JUCE 7.0.5's VST3 and LV2 wrappers reserve these many bytes of MIDI;
+    // each event takes its time, its size and its three bytes.
+    const int wrapperBytes[] { 2048, 8192 };
+    constexpr int bytesPerEvent = 4 + 2 + 3;
+
+    for (int space = 0; space < 5; ++space)
+    {
+        for (const auto bytes : wrapperBytes)
+        {
+            auto processor = makeProcessor (Edition::plimosynth55, 44100.0, 512);
+            setParameter (*processor, "space", (float) space);
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            midi.ensureSize ((size_t) bytes);
+            processor->processBlock (buffer, midi);
+
+            const auto fill = [&] (auto makeEvent)
+            {
+                midi.clear();
+                for (int i = 0; i < bytes / bytesPerEvent; ++i)
+                    midi.addEvent (makeEvent (i), i % 512);
+            };
+            const std::function<juce::MidiMessage (int)> blocks[] {
+                [] (int i) { return noteOn (i % 128, 1 + i % 127); },
+                [] (int i) { return juce::MidiMessage::controllerEvent (1, 64, (i % 2) * 127); },
+                [] (int i) { return i % 2 == 0 ? noteOn (60 + i % 60) : juce::MidiMessage::allNotesOff (1); },
+                [] (int i) { return noteOff (i % 128); },
+            };
+
+            const auto before = heapCalls.load();
+            for (const auto& makeEvent : blocks)
+            {
+                fill (makeEvent);
+                AudioThreadScope audioThread;
+                processor->processBlock (buffer, midi);
+            }
+            EXPECT_EQ (heapCalls.load() - before, 0) << "space " << space << ", a host buffer of " << bytes << " bytes";
+        }
+    }
 }

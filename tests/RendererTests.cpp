@@ -139,6 +139,29 @@ TEST_F (RendererTest, BadInputFailsWithOneLineAndLeavesNoOutputFile)
     }
 }
 
+// Offline, the console line of "PlimoSpace" is written for every upper key,
+// in order, as the renderer always did; only real time may drop lines.
+TEST_F (RendererTest, PlimoSpacePrintsOneLinePerUpperKeyInOrder)
+{
+    std::vector<std::pair<double, juce::MidiMessage>> events;
+    std::string expected;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto key = 60 + i % 68;
+        events.push_back ({ i * 0.002, noteOn (key) });
+        events.push_back ({ i * 0.002 + 0.001, noteOff (key) });
+        expected += "The midi note is " + std::to_string (key) + "\n";
+    }
+    const auto midi = file ("upper-keys.mid");
+    writeMidiFile (midi, events);
+
+    const auto result = runRenderer ({ "--midi", midi.getFullPathName(), "--out", file ("out.wav").getFullPathName(),
+                                       "--set", "space=1" },
+                                     juce::ChildProcess::wantStdOut);
+    ASSERT_EQ (result.exitCode, 0);
+    EXPECT_EQ (result.output.toStdString(), expected);
+}
+
 TEST_F (RendererTest, ASineNoteRendersFiniteAtItsPitch)
 {
     const auto midi = file ("a440.mid");

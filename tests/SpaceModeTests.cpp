@@ -1,8 +1,13 @@
 #include "TestHelpers.h"
 
+#include <cstdio>
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
 
 using namespace test_helpers;
 
@@ -33,10 +38,10 @@ namespace
             midi.addEvent (raw.data(), (int) raw.size(), e.position);
         }
 
-        modes.rewrite (mode, midi);
+        const auto& rewritten = modes.rewrite (mode, midi, false);
 
         std::vector<TimedBytes> output;
-        for (const auto metadata : midi)
+        for (const auto metadata : rewritten)
             output.push_back ({ metadata.samplePosition, Bytes (metadata.data, metadata.data + metadata.numBytes) });
         return output;
     }
@@ -238,4 +243,101 @@ TEST (SpaceModes, EachSpaceValueSelectsItsModeInTheProcessor)
 
         EXPECT_EQ (sounding, mode.sounding) << mode.space << " " << mode.item;
     }
+}
+
+namespace
+{
+    /** Standard output, for the test's lifetime, is a pipe that nobody reads
+        until drain() is called. */
+    struct StdoutIntoAPipe
+    {
+        StdoutIntoAPipe()
+        {
+            std::cout.flush();
+            std::fflush (stdout);
+            int ends[2] = { -1, -1 };
+            if (::pipe (ends) != 0)
+                return;
+            readEnd = ends[0];
+            saved = ::dup (STDOUT_FILENO);
+            ::dup2 (ends[1], STDOUT_FILENO);
+            ::close (ends[1]);
+        }
+
+        ~StdoutIntoAPipe()
+        {
+            std::cout.flush();
+            std::fflush (stdout);
+            ::dup2 (saved, STDOUT_FILENO);
+            ::close (saved);
+            ::close (readEnd);
+        }
+
+        /** Everything written, until nothing more has come for half a second. */
+        std::string drain() const
+        {
+            std::string text;
+            char chunk[4096];
+            for (;;)
+            {
+                pollfd waiting { readEnd, POLLIN, 0 };
+                if (::poll (&waiting, 1, 500) <= 0)
+                    return text;
+                const auto got = ::read (readEnd, chunk, sizeof (chunk));
+                if (got <= 0)
+                    return text;
+                text.append (chunk, (size_t) got);
+            }
+        }
+
+        int readEnd = -1, saved = -1;
+    };
+}
+
+// A pipe nobody read froze the audio thread for good once its 64 KiB were
+// full: the console line of "PlimoSpace" was written from processBlock.
+TEST (SpaceModes, PlimoSpaceInRealTimeNeverWaitsForAStandardOutputNobodyReads)
+{
+    StdoutIntoAPipe console;
+    ASSERT_GE (console.readEnd, 0);
+    std::vector<int> played;
+    std::string output;
+
+    auto processor = makeProcessor (Edition::plimosynth55, 44100.0, 64);
+    setParameter (*processor, "space", (float) SpaceModes::plimoSpace);
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    while (played.size() < 20000)
+    {
+        juce::MidiBuffer midi;
+        for (int position = 0; position < 20; ++position)
+        {
+            const auto key = 60 + (int) (played.size() % 68);
+            midi.addEvent (noteOn (key), position);
+            midi.addEvent (noteOff (key), position + 40);
+            played.push_back (key);
+        }
+        processor->processBlock (buffer, midi);
+    }
+
+    // Every block returned. The pipe is read now, while the processor goes.
+    std::thread reader ([&] { output = console.drain(); });
+    processor.reset();
+    reader.join();
+
+    // Whole lines, in the order played; the ones the full queue dropped are missing.
+    std::istringstream lines (output);
+    size_t next = 0, lineCount = 0;
+    for (std::string line; std::getline (lines, line); ++lineCount)
+    {
+        ASSERT_EQ (line.rfind ("The midi note is ", 0), 0u) << "line " << lineCount << ": " << line;
+        const auto key = std::stoi (line.substr (17));
+        ASSERT_EQ (line, "The midi note is " + std::to_string (key));
+        while (next < played.size() && played[next] != key)
+            ++next;
+        ASSERT_LT (next, played.size()) << "line " << lineCount << " is out of order";
+        ++next;
+    }
+    EXPECT_GT (lineCount, 4000u) << "the queue's lines and those the pipe held";
+    EXPECT_LT (lineCount, played.size()) << "with nobody reading, some lines must have been dropped";
 }

@@ -422,6 +422,8 @@ int runRenderJob (const RenderOptions& options)
         return 1;
     }
 
+    // Offline: every console line of "PlimoSpace" is written, in order.
+    processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     processor.prepareToPlay (options.sampleRate, options.blockSize);
     const auto rendered = render (processor, options, *events);
