@@ -9,8 +9,6 @@ namespace golden
 {
     namespace
     {
-        constexpr double sampleRate = 44100.0;
-
         // Blocks of uneven sizes, so that events and runs fall at every kind of offset.
         constexpr std::array<int, 7> blockSizes { 256, 61, 512, 7, 128, 1, 300 };
 
@@ -77,6 +75,44 @@ namespace golden
             return settings;
         }
 
+        // Every kind of setting moved while eight voices sound, the type and
+        // the tone filter last; a second chord then starts with what they left.
+        std::vector<Setting> settingsMovedWhileSounding (const Row& row)
+        {
+            return {
+                { 3000, "cutoff", 0.2f },
+                { 4000, "resonance", 0.3f },
+                { 5000, "mod", 0.2f },
+                { 6000, "sharp", 0.8f },
+                { 7000, "detune", 0.997f },
+                { 8000, "filtAmount", 0.5f },
+                { 9000, "filtVelocity", 0.4f },
+                { 10000, "attack", 0.01f },
+                { 10000, "decay", 0.2f },
+                { 10000, "release", 0.3f },
+                { 11000, "filtAttack", 0.05f },
+                { 11000, "filtDecay", 0.1f },
+                { 11000, "filtRelease", 0.2f },
+                { 12000, "type", (float) (((int) row.wave + 7) % (int) waveTypeNames.size()) },
+                { 15000, "filterType", (float) (((int) row.toneFilter + 1) % 3) },
+            };
+        }
+
+        std::vector<Note> eightHeldVoices()
+        {
+            using juce::MidiMessage;
+            std::vector<Note> notes;
+            for (int i = 0; i < 8; ++i)
+            {
+                notes.push_back ({ 1000 + 97 * i, MidiMessage::noteOn (1, 40 + 5 * i, (juce::uint8) (60 + 8 * i)) });
+                notes.push_back ({ 20000 + 53 * i, MidiMessage::noteOff (1, 40 + 5 * i, (juce::uint8) 0) });
+                notes.push_back ({ 26000 + 31 * i, MidiMessage::noteOn (1, 43 + 4 * i, (juce::uint8) (110 - 9 * i)) });
+                notes.push_back ({ 36000 + 41 * i, MidiMessage::noteOff (1, 43 + 4 * i, (juce::uint8) 0) });
+            }
+            std::stable_sort (notes.begin(), notes.end(), [] (const Note& a, const Note& b) { return a.sample < b.sample; });
+            return notes;
+        }
+
         // Overlapping notes with the pitch wheel moving under them, silence
         // to the end of their releases, then a note after silent blocks and a
         // burst of nine that takes a voice from a held note.
@@ -120,7 +156,9 @@ namespace golden
     std::string Row::name() const
     {
         return std::string (edition->name) + "/type" + std::to_string ((int) wave) + "/" + filterName (toneFilter) + "/"
-             + envelopeName (filterEnvelope) + "/" + (letGo == LetGo::atSustain ? "at-sustain" : "before-sustain");
+             + envelopeName (filterEnvelope) + "/" + (letGo == LetGo::atSustain ? "at-sustain" : "before-sustain")
+             + (playing == Playing::settingsMoveWhileSounding ? "/moving-while-sounding" : "")
+             + (sampleRate != 44100.0 ? "/" + std::to_string ((int) sampleRate) + "Hz" : "");
     }
 
     std::vector<Row> matrix()
@@ -132,18 +170,30 @@ namespace golden
                     for (const auto envelope : { FilterEnvelope::off, FilterEnvelope::amountOnly, FilterEnvelope::velocityOnly })
                         for (const auto letGo : { LetGo::atSustain, LetGo::beforeSustain })
                             rows.push_back ({ edition, (WaveType) type, filter, envelope, letGo });
+
+        for (size_t type = 0; type < waveTypeNames.size(); ++type)
+        {
+            for (const auto filter : { ToneFilter::none, ToneFilter::rozezAruv, ToneFilter::smoothZorpa })
+                rows.push_back ({ &Edition::plimosynth55, (WaveType) type, filter, FilterEnvelope::amountOnly,
+                                  LetGo::beforeSustain, Playing::settingsMoveWhileSounding });
+
+            for (const auto rate : { 48000.0, 96000.0 })
+                rows.push_back ({ &Edition::plimosynth55, (WaveType) type, ToneFilter::rozezAruv, FilterEnvelope::amountOnly,
+                                  LetGo::beforeSustain, Playing::phrase, rate });
+        }
         return rows;
     }
 
     std::vector<float> render (const Row& row)
     {
         plimosynth2 processor (*row.edition);
-        processor.setRateAndBufferSizeDetails (sampleRate, 512);
-        processor.prepareToPlay (sampleRate, 512);
+        processor.setRateAndBufferSizeDetails (row.sampleRate, 512);
+        processor.prepareToPlay (row.sampleRate, 512);
         setUp (processor, row);
 
-        const auto notes = phrase();
-        const auto& settings = movedSettings();
+        const auto moving = row.playing == Playing::settingsMoveWhileSounding;
+        const auto notes = moving ? eightHeldVoices() : phrase();
+        const auto settings = moving ? settingsMovedWhileSounding (row) : movedSettings();
         size_t nextNote = 0, nextSetting = 0;
 
         std::vector<float> output ((size_t) renderLength * 2);

@@ -9,11 +9,18 @@
 /** The sounds held to the bit: every wave type through every tone filter,
     with the filter envelope off or reached through Filter Amount or Filter
     Velocity, with notes let go at their sustain level or before it, in both
-    editions. Each row plays the same phrase through the real processor. */
+    editions; then every type and tone filter with its settings moving while
+    eight voices sound, and every type at 48 and 96 kHz. Each row plays its
+    phrase through the real processor. */
 namespace golden
 {
     enum class FilterEnvelope { off, amountOnly, velocityOnly };
     enum class LetGo { atSustain, beforeSustain };
+
+    /** The phrase: notes with settings moved only while nothing sounds, or
+        eight held voices whose settings move under them (the wave type and
+        the tone filter too, so that sounding voices change lanes). */
+    enum class Playing { phrase, settingsMoveWhileSounding };
 
     struct Row
     {
@@ -22,6 +29,8 @@ namespace golden
         ToneFilter toneFilter;
         FilterEnvelope filterEnvelope;
         LetGo letGo;
+        Playing playing = Playing::phrase;
+        double sampleRate = 44100.0;
 
         /** A short name that says the row's settings, unique in the matrix. */
         std::string name() const;

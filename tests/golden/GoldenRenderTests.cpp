@@ -9,7 +9,10 @@
 // into that tree: all rows gave the same bits, on the AVX2 and the SSE2 path.
 // The mend of the amplitude envelope's release then changed the rows whose
 // notes are let go before their sustain level, and only those (see the history
-// of digests.txt).
+// of digests.txt). The rows whose settings move while eight voices sound, and
+// those at 48 and 96 kHz, came later: recorded on the AVX2 path and given the
+// same bits on the baseline path and on the scalar one, which renders each
+// voice alone.
 //
 // To record the set again: PLIMOSYNTH_RECORD_GOLDEN=<folder> plimosynth_tests
 // --gtest_filter='GoldenRenders*' writes digests.txt and the full renders of
