@@ -33,8 +33,10 @@ while read -r package version; do
     [ "$(field Description | wc -l)" -ge 3 ] || fail "$package: the description has no extended text"
     # As apt shows it: a summary, then lines of text, each after one space;
     # none empty, none led by a stray character (CMake's list separator was one).
-    field Description | head -n 1 | grep -qE '^[[:alnum:]]' || fail "$package: the summary reads \"$(field Description | head -n 1)\""
-    stray=$(field Description | tail -n +2 | grep -vE '^ [[:alnum:]"(]')
+    description=$(field Description)
+    summary=${description%%$'\n'*}
+    [[ $summary =~ ^[[:alnum:]] ]] || fail "$package: the summary reads \"$summary\""
+    stray=$(tail -n +2 <<< "$description" | grep -vE '^ [[:alnum:]"(]')
     [ -z "$stray" ] || fail "$package: the description has lines that read wrong: $stray"
     echo "$package $version: $(field Depends | tr ',' '\n' | wc -l) dependencies"
 done < <(printf '%s\n' "plimosynth55 1.0.0" "plimosynth10 2.0" "plimosynth-render 1.0.0")
