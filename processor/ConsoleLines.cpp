@@ -40,30 +40,21 @@ void ConsoleLines::write (int key, bool realtime)
         return;
     }
 
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    fifo.prepareToWrite (1, start1, size1, start2, size2);
-    if (size1 + size2 == 0)
+    const auto room = fifo.write (1);
+    if (room.blockSize1 + room.blockSize2 == 0)
     {
         ++dropped;
         return;
     }
 
-    keys[(size_t) (size1 > 0 ? start1 : start2)] = key;
-    fifo.finishedWrite (1);
+    room.forEach ([this, key] (int index) { keys[(size_t) index] = key; });
 }
 
 void ConsoleLines::writeQueued()
 {
-    for (;;)
-    {
-        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-        fifo.prepareToRead (1, start1, size1, start2, size2);
-        if (size1 + size2 == 0)
-            return;
-
-        writeLine (keys[(size_t) (size1 > 0 ? start1 : start2)]);
-        fifo.finishedRead (1);
-    }
+    // Each line is out before its room is freed (when the read goes).
+    while (fifo.getNumReady() > 0)
+        fifo.read (1).forEach ([this] (int index) { writeLine (keys[(size_t) index]); });
 }
 
 void ConsoleLines::writeLine (int key)

@@ -5,8 +5,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <iostream>
 #include <cstdint>
+#include <iostream>
 
 /** The five keyboard rewrites chosen by the "space" parameter, and the small
     state they share across blocks and across modes. */
@@ -42,8 +42,6 @@ public:
     std::array<int32_t, 128> heldNoteMap {};
     int32_t spicyNote = 60;
 
-    ConsoleLines consoleLines { std::cout };
-
 private:
     struct Event
     {
@@ -69,4 +67,5 @@ private:
     void pass (const juce::MidiMessageMetadata& metadata);
 
     juce::MidiBuffer rewritten;
+    ConsoleLines consoleLines { std::cout };
 };
