@@ -2,6 +2,7 @@
 // row of presets/presets.txt, loads in its edition and plays, and means what
 // it says: every setting it lists changes how it sounds.
 
+#include "BuiltInSounds.h"
 #include "PresetHelpers.h"
 
 #include <set>
@@ -86,6 +87,25 @@ TEST (Presets, EverySavedSoundIsTheSynthsOwnSaveOfItsTableRow)
             << file.getFileName() << " has no row in presets.txt";
     }
     EXPECT_EQ (files, (int) presets.size());
+}
+
+// The renderer offers the sounds by name from data built into it.
+TEST (Presets, EverySoundBuiltIntoTheProgramsIsItsTableRowAndItsSavedFile)
+{
+    const auto presets = presetTable();
+    ASSERT_EQ (builtInSounds().size(), presets.size());
+
+    for (const auto& preset : presets)
+    {
+        const auto* byFile = findBuiltInSound (preset.entry.file);
+        ASSERT_NE (byFile, nullptr) << preset.entry.file;
+        EXPECT_EQ (findBuiltInSound (preset.entry.name.toUpperCase()), byFile) << preset.entry.name;
+        EXPECT_EQ (byFile->entry.edition, preset.entry.edition);
+        EXPECT_EQ (byFile->entry.description, preset.entry.description);
+        EXPECT_EQ (byFile->state, bytesOf (preset.file)) << preset.entry.file;
+    }
+
+    EXPECT_EQ (findBuiltInSound ("Glass"), nullptr);
 }
 
 TEST (Presets, EverySavedSoundLoadsInItsEditionAndPlays)

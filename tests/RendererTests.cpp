@@ -1,4 +1,5 @@
 #include "BuildPaths.h"
+#include "PresetHelpers.h"
 #include "TestHelpers.h"
 
 using namespace test_helpers;
@@ -127,6 +128,10 @@ TEST_F (RendererTest, BadInputFailsWithOneLineAndLeavesNoOutputFile)
         { "rate too low", { "--midi", midi, "--out", out.getFullPathName(), "--rate", "10" }, "--rate wants" },
         { "three channels", { "--midi", midi, "--out", out.getFullPathName(), "--channels", "3" }, "--channels wants 1 or 2" },
         { "unknown edition", { "--midi", midi, "--out", out.getFullPathName(), "--edition", "plimosynth99" }, "unknown edition" },
+        { "unknown sound", { "--midi", midi, "--out", out.getFullPathName(), "--preset", "Glass Harp" }, "no sound named \"Glass Harp\"" },
+        { "sound of the other edition", { "--midi", midi, "--out", out.getFullPathName(), "--edition", "plimosynth10", "--preset", "glass-bell" },
+          "\"Glass Bell\" is a sound of plimosynth55, not of plimosynth10" },
+        { "sound and state", { "--midi", midi, "--out", out.getFullPathName(), "--preset", "glass-bell", "--state", midi }, "give one" },
     };
 
     for (const auto& c : cases)
@@ -137,6 +142,90 @@ TEST_F (RendererTest, BadInputFailsWithOneLineAndLeavesNoOutputFile)
         EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << c.name << ": " << result.output;
         EXPECT_FALSE (out.exists()) << c.name;
     }
+}
+
+TEST_F (RendererTest, ASoundThatComesWithTheSynthRendersByEitherNameAsItsStateFileDoes)
+{
+    const auto midi = chordMidi().getFullPathName();
+    const auto presets = sourceTree.getChildFile ("presets");
+
+    const struct { juce::StringArray preset; juce::StringArray state; } cases[] {
+        { { "--preset", "Glass Bell" }, { "--state", presets.getChildFile ("plimosynth55/glass-bell.state").getFullPathName() } },
+        { { "--preset", "glass-bell" }, { "--state", presets.getChildFile ("plimosynth55/glass-bell.state").getFullPathName() } },
+        // In its own edition, with no --edition given.
+        { { "--preset", "round saw bass" },
+          { "--edition", "plimosynth10", "--state", presets.getChildFile ("plimosynth10/round-saw-bass.state").getFullPathName() } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto render = [&] (const juce::StringArray& sound, const char* name)
+        {
+            juce::StringArray args { "--midi", midi, "--out", file (name).getFullPathName(), "--tail", "0.5" };
+            args.addArray (sound);
+            const auto result = runRenderer (args);
+            EXPECT_EQ (result.exitCode, 0) << result.output;
+            EXPECT_EQ (result.output, "") << "no warning";
+            juce::MemoryBlock samples;
+            file (name).loadFileAsData (samples);
+            return samples;
+        };
+
+        const auto fromPreset = render (c.preset, "preset.wav");
+        EXPECT_GT (fromPreset.getSize(), 100000u) << c.preset[1];
+        EXPECT_EQ (fromPreset, render (c.state, "state.wav")) << c.preset[1];
+    }
+
+    const auto defaults = runRenderer ({ "--preset", "Glass Bell", "--list-params" });
+    EXPECT_TRUE (defaults.output.contains ("\tvalue 2.2\t2.200 sec")) << "the bell's decay: " << defaults.output;
+}
+
+TEST_F (RendererTest, ListsTheSoundsThatComeWithTheSynthWithTheirDescriptions)
+{
+    const auto result = runRenderer ({ "--list-presets" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto lines = juce::StringArray::fromLines (result.output.trim());
+    const auto presets = presetTable();
+    ASSERT_EQ ((size_t) lines.size(), presets.size());
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& entry = presets[i].entry;
+        EXPECT_EQ (lines[(int) i], entry.edition + "\t" + entry.file + "\t" + entry.name + "\t" + entry.description);
+    }
+}
+
+TEST_F (RendererTest, HelpGivesEveryOptionOfTheUsageASentenceAndAnExample)
+{
+    const auto help = runRenderer ({ "--help" }).output;
+    const auto usage = help.upToFirstOccurrenceOf ("\n\n", false, false);
+    const auto lines = juce::StringArray::fromLines (help);
+
+    juce::StringArray options;
+    for (const auto& token : juce::StringArray::fromTokens (usage, " []|.", ""))
+        if (token.startsWith ("--"))
+            options.addIfNotAlreadyThere (token);
+    ASSERT_EQ (options.size(), 15) << usage;
+
+    for (const auto& option : options)
+    {
+        // The option's line and the indented lines under it.
+        juce::String entry;
+        for (int i = 0; i < lines.size() && entry.isEmpty(); ++i)
+            if (lines[i].startsWith ("  " + option + " "))
+                for (int next = i; next < lines.size() && (next == i || lines[next].startsWith (juce::String::repeatedString (" ", 22))); ++next)
+                    entry << lines[next].trim() << " ";
+
+        ASSERT_TRUE (entry.isNotEmpty()) << option << " is not explained";
+        EXPECT_TRUE (entry.contains (". ")) << option << ": no sentence in " << entry;
+        if (option != "--help")
+        {
+            EXPECT_TRUE (entry.fromFirstOccurrenceOf ("Example: ", false, false).contains (option)) << option << ": no example in " << entry;
+        }
+    }
+
+    EXPECT_TRUE (help.contains ("plimosynth-render --preset \"Glass Bell\" --midi melody.mid --out bell.wav"));
 }
 
 // Offline, the console line of "PlimoSpace" is written for every upper key,

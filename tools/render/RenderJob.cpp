@@ -77,7 +77,17 @@ namespace
         return events;
     }
 
-    bool loadState (plimosynth2& processor, const juce::File& file)
+    // The processor ignores a state of the other edition; the musician hears of it.
+    void loadState (plimosynth2& processor, const juce::MemoryBlock& data, const juce::String& what)
+    {
+        const auto xml = parseStateBlob (data.getData(), (int) data.getSize());
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (processor.getName()))
+            printWarning (what + " is not a " + processor.getName() + " state; it was ignored");
+
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+    }
+
+    bool loadStateFile (plimosynth2& processor, const juce::File& file)
     {
         juce::MemoryBlock data;
         if (! file.loadFileAsData (data))
@@ -86,12 +96,7 @@ namespace
             return false;
         }
 
-        const auto xml = parseStateBlob (data.getData(), (int) data.getSize());
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (processor.getName()))
-            printWarning ("state file " + file.getFullPathName().quoted() + " is not a "
-                          + processor.getName() + " state; it was ignored");
-
-        processor.setStateInformation (data.getData(), (int) data.getSize());
+        loadState (processor, data, "state file " + file.getFullPathName().quoted());
         return true;
     }
 
@@ -142,6 +147,14 @@ namespace
                     std::cout << parameter->paramID << "\t" << value << "\t" << names[value] << "\n";
             }
         }
+        std::cout.flush();
+    }
+
+    void listPresets()
+    {
+        for (const auto& sound : builtInSounds())
+            std::cout << sound.entry.edition << "\t" << sound.entry.file << "\t" << sound.entry.name
+                      << "\t" << sound.entry.description << "\n";
         std::cout.flush();
     }
 
@@ -265,9 +278,64 @@ namespace
 juce::String renderUsage()
 {
     return "usage: plimosynth-render --midi IN.mid --out OUT.wav [--edition plimosynth55|plimosynth10]\n"
-           "                         [--state FILE] [--set ID=VALUE]... [--rate HZ] [--block N]\n"
-           "                         [--channels 1|2] [--tail SECONDS] [--save-state FILE] [--list-params]\n"
-           "                         [--list-items]";
+           "                         [--preset NAME | --state FILE] [--set ID=VALUE]... [--rate HZ]\n"
+           "                         [--block N] [--channels 1|2] [--tail SECONDS] [--save-state FILE]\n"
+           "                         [--list-params] [--list-items] [--list-presets] [--help]";
+}
+
+juce::String renderHelp()
+{
+    return renderUsage() + "\n"
+        "\n"
+        "Plays a standard MIDI file through the synthesizer and writes what it plays to\n"
+        "a 32-bit float WAV file.\n"
+        "\n"
+        "  --midi IN.mid       The MIDI file to play; the notes of all its tracks play.\n"
+        "                      Example: --midi melody.mid\n"
+        "  --out OUT.wav       The WAV file to write; an existing file is replaced only\n"
+        "                      when the whole render has succeeded.\n"
+        "                      Example: --out melody.wav\n"
+        "  --edition NAME      The edition that plays: plimosynth55 (the default) or\n"
+        "                      plimosynth10, whose tone filters sit 0.05 times as high.\n"
+        "                      Example: --edition plimosynth10\n"
+        "  --preset NAME       Starts from a sound that comes with the synth, named by its\n"
+        "                      file name or its shown name (see --list-presets); it\n"
+        "                      plays in its own edition.\n"
+        "                      Example: --preset \"Glass Bell\"\n"
+        "  --state FILE        Starts from a saved state: one the program saved with\n"
+        "                      \"Save current state...\", or one --save-state wrote.\n"
+        "                      Example: --state my-sound.state\n"
+        "  --set ID=VALUE      Sets one parameter to a plain value, after --preset or\n"
+        "                      --state; give it once per parameter (--list-params shows\n"
+        "                      the IDs and ranges).\n"
+        "                      Example: --set type=3 --set cutoff=0.2\n"
+        "  --rate HZ           The sample rate, from 8000 to 384000 (default 44100).\n"
+        "                      Example: --rate 48000\n"
+        "  --block N           How many samples the synth renders at a time, from 1 to\n"
+        "                      65536 (default 512), as a host's buffer size.\n"
+        "                      Example: --block 64\n"
+        "  --channels 1|2      Mono or stereo output (default 2).\n"
+        "                      Example: --channels 1\n"
+        "  --tail SECONDS      How long the render goes on after the file's last event,\n"
+        "                      for releases to ring out, from 0 to 600 (default 1).\n"
+        "                      Example: --tail 3\n"
+        "  --save-state FILE   Writes the sound, after --preset, --state and --set, to a\n"
+        "                      state file that the program and --state load; without\n"
+        "                      --midi nothing is rendered.\n"
+        "                      Example: --preset glass-bell --set decay=4 --save-state long-bell.state\n"
+        "  --list-params       Prints every parameter: its ID, the name hosts show, its\n"
+        "                      range, default, value and the value as text.\n"
+        "                      Example: --state my-sound.state --list-params\n"
+        "  --list-items        Prints what the values of the three lists stand for.\n"
+        "                      Example: --list-items\n"
+        "  --list-presets      Prints the sounds that come with the synth: edition, file\n"
+        "                      name, shown name and description, separated by tabs.\n"
+        "                      Example: --list-presets\n"
+        "  --help              Prints this text.\n"
+        "\n"
+        "Examples:\n"
+        "  plimosynth-render --preset \"Glass Bell\" --midi melody.mid --out bell.wav\n"
+        "  plimosynth-render --edition plimosynth10 --set type=13 --midi bass.mid --out bass.wav --rate 48000";
 }
 
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
@@ -275,27 +343,25 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
     // Misuse of the command line itself is answered with the usage too.
     auto misuse = [&error] (const juce::String& what)
     {
-        error = what + "\n" + renderUsage();
+        error = what + "\n" + renderUsage() + "\n(--help says what each option does)";
         return std::nullopt;
     };
 
     if (args.isEmpty())
         return misuse ("no arguments given");
 
-    static const juce::StringArray optionsWithValues { "--midi", "--out", "--state", "--save-state", "--edition",
+    static const juce::StringArray optionsWithValues { "--midi", "--out", "--state", "--preset", "--save-state", "--edition",
                                                        "--set", "--rate", "--block", "--channels", "--tail" };
     RenderOptions options;
-    bool haveMidi = false, haveOutput = false;
+    bool haveMidi = false, haveOutput = false, haveEdition = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& flag = args[i];
 
-        if (flag == "--list-params" || flag == "--list-items")
-        {
-            (flag == "--list-params" ? options.listParameters : options.listItems) = true;
-            continue;
-        }
+        if (flag == "--list-params")    { options.listParameters = true; continue; }
+        if (flag == "--list-items")     { options.listItems = true; continue; }
+        if (flag == "--list-presets")   { options.listPresets = true; continue; }
 
         if (! optionsWithValues.contains (flag))
             return misuse (flag.startsWith ("-") ? "unknown option " + flag : "unexpected argument " + flag.quoted());
@@ -321,6 +387,15 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         else if (flag == "--out")           { options.outputFile = fileArgument (value); haveOutput = true; }
         else if (flag == "--state")         options.stateFile = fileArgument (value);
         else if (flag == "--save-state")    options.saveStateFile = fileArgument (value);
+        else if (flag == "--preset")
+        {
+            options.preset = findBuiltInSound (value);
+            if (options.preset == nullptr)
+            {
+                error = "no sound named " + value.quoted() + " comes with the synth (see --list-presets)";
+                return std::nullopt;
+            }
+        }
         else if (flag == "--edition")
         {
             if (Edition::findByName (value) == nullptr)
@@ -329,6 +404,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
                 return std::nullopt;
             }
             options.edition = value;
+            haveEdition = true;
         }
         else if (flag == "--set")
         {
@@ -375,13 +451,32 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         }
     }
 
-    if (! options.listParameters && ! options.listItems && options.saveStateFile == juce::File() && (! haveMidi || ! haveOutput))
+    if (! options.listParameters && ! options.listItems && ! options.listPresets
+        && options.saveStateFile == juce::File() && (! haveMidi || ! haveOutput))
         return misuse ("--midi and --out are needed to render");
 
     if (haveMidi != haveOutput)
     {
         error = "--midi and --out go together";
         return std::nullopt;
+    }
+
+    if (options.preset != nullptr)
+    {
+        if (options.stateFile != juce::File())
+        {
+            error = "--preset and --state each give the sound to start from: give one";
+            return std::nullopt;
+        }
+
+        const auto& edition = options.preset->entry.edition;
+        if (haveEdition && options.edition != edition)
+        {
+            error = options.preset->entry.name.quoted() + " is a sound of " + edition + ", not of " + options.edition;
+            return std::nullopt;
+        }
+
+        options.edition = edition;
     }
 
     return options;
@@ -396,7 +491,10 @@ int runRenderJob (const RenderOptions& options)
     buses.outputBuses.add (layout);
     processor.setBusesLayout (buses);
 
-    if (options.stateFile != juce::File() && ! loadState (processor, options.stateFile))
+    if (options.preset != nullptr)
+        loadState (processor, options.preset->state, "sound " + options.preset->entry.name.quoted());
+
+    if (options.stateFile != juce::File() && ! loadStateFile (processor, options.stateFile))
         return 1;
 
     if (! applySettings (processor, options))
@@ -407,6 +505,9 @@ int runRenderJob (const RenderOptions& options)
 
     if (options.listItems)
         listItems (processor);
+
+    if (options.listPresets)
+        listPresets();
 
     if (options.saveStateFile != juce::File() && ! saveState (processor, options.saveStateFile))
         return 1;

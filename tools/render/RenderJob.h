@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BuiltInSounds.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <optional>
@@ -12,6 +14,7 @@ struct RenderOptions
     juce::File outputFile;
     juce::String edition { "plimosynth55" };
     juce::File stateFile;
+    const BuiltInSound* preset = nullptr;
     std::vector<std::pair<juce::String, double>> settings;
     double sampleRate = 44100.0;
     int blockSize = 512;
@@ -20,6 +23,7 @@ struct RenderOptions
     juce::File saveStateFile;
     bool listParameters = false;
     bool listItems = false;
+    bool listPresets = false;
 };
 
 /** Parses the arguments; on failure returns nothing and sets the error text. */
@@ -28,5 +32,8 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
 /** Runs the render; returns the process exit code. Errors and warnings go to stderr. */
 int runRenderJob (const RenderOptions& options);
 
-/** The usage text. */
+/** The short usage, shown with a misuse of the command line. */
 juce::String renderUsage();
+
+/** The usage with a sentence and an example for every option. */
+juce::String renderHelp();

@@ -12,7 +12,7 @@ int main (int argc, char* argv[])
 
     if (args.contains ("--help") || args.contains ("-h"))
     {
-        std::cout << renderUsage() << std::endl;
+        std::cout << renderHelp() << std::endl;
         return 0;
     }
 
