@@ -7,6 +7,8 @@
 
 #include "PluginEditor.h"
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -254,5 +256,88 @@ TEST (Manual, ListsEverySoundWithItsTableNameAndDescription)
         EXPECT_EQ (row[2], preset.file.getFileName()) << preset.entry.name;
         EXPECT_EQ (row[3], preset.entry.description) << preset.entry.name;
         EXPECT_TRUE (manual.contains ("(manual/preset-" + preset.entry.file + ".png)")) << preset.entry.name << " has no picture";
+    }
+}
+
+namespace
+{
+    /** A control of the real editor that is on screen, with the label it shows. */
+    struct ShownControl
+    {
+        juce::String label;
+        std::function<double()> position;
+    };
+
+    std::vector<ShownControl> shownControls (plimosynth2AudioProcessorEditor& editor)
+    {
+        std::vector<ShownControl> controls;
+        for (const auto& [label, slider] : shownSliders (editor))
+            controls.push_back ({ label, [slider = slider] { return slider->getValue(); } });
+
+        for (auto* group : { &editor.type, &editor.filterType, &editor.space })
+            if (! group->comboBox.getBounds().isEmpty())
+                controls.push_back ({ group->label.getText(), [group] { return (double) group->comboBox.getSelectedId(); } });
+
+        return controls;
+    }
+
+    /** The label of the control on screen that follows the parameter, found
+        by moving the parameter and seeing which one moves; empty when none
+        does. The parameter is put back as it was. */
+    juce::String labelOfControlMovedBy (juce::RangedAudioParameter& parameter, const std::vector<ShownControl>& controls)
+    {
+        std::vector<double> before;
+        for (const auto& control : controls)
+            before.push_back (control.position());
+
+        const auto old = parameter.getValue();
+        parameter.setValueNotifyingHost (old < 0.5f ? 1.0f : 0.0f);
+
+        juce::StringArray moved;
+        for (size_t i = 0; i < controls.size(); ++i)
+            if (controls[i].position() != before[i])
+                moved.add (controls[i].label);
+
+        parameter.setValueNotifyingHost (old);
+        EXPECT_LE (moved.size(), 1) << parameter.paramID << " moves " << moved.joinIntoString (", ");
+        return moved[0];
+    }
+}
+
+TEST (Manual, ItsTableOfNamesGivesEveryParameterItsLabelInTheWindowItsNameInHostsItsRangeAndItsDefault)
+{
+    const auto manual = manualText();
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor->createEditor());
+    auto& editor = dynamic_cast<plimosynth2AudioProcessorEditor&> (*base);
+    const auto controls = shownControls (editor);
+
+    // The table's rows, and only they, start with a renderer ID in backquotes.
+    int rows = 0;
+    for (const auto& line : juce::StringArray::fromLines (manual))
+        rows += line.startsWith ("| `") ? 1 : 0;
+    EXPECT_EQ (rows, processor->getParameters().size()) << "one row for each parameter, and no other";
+
+    for (auto* each : processor->getParameters())
+    {
+        auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*each);
+        const auto& id = parameter.paramID;
+        const auto row = tableRow (manual, "`" + id + "`");
+        ASSERT_EQ (row.size(), 5) << "no row of five cells for " << id;
+
+        EXPECT_EQ (row[1], parameter.getName (1024)) << id;
+
+        const auto label = labelOfControlMovedBy (parameter, controls);
+        EXPECT_EQ (row[2], label.isEmpty() ? juce::String ("not shown") : "\"" + label + "\"") << id;
+
+        // The plain values that hosts and the renderer's --set take.
+        const auto& range = parameter.getNormalisableRange();
+        const auto tolerance = [] (double x) { return 1.0e-4 * juce::jmax (1.0, std::abs (x)); };
+        ASSERT_TRUE (row[3].contains (" to ")) << id << ": " << row[3];
+        EXPECT_NEAR (numberIn (row[3].upToFirstOccurrenceOf (" to ", false, false)), range.start, tolerance (range.start)) << id;
+        EXPECT_NEAR (numberIn (row[3].fromFirstOccurrenceOf (" to ", false, false)), range.end, tolerance (range.end)) << id;
+
+        const auto defaultValue = (double) parameter.convertFrom0to1 (parameter.getDefaultValue());
+        EXPECT_NEAR (numberIn (row[4]), defaultValue, tolerance (defaultValue)) << id << ": " << row[4];
     }
 }
