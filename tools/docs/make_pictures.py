@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Draws the manual's pictures from sounds the synth renders itself.
 
-usage: make_pictures.py RENDERER OUTPUT_FOLDER [SCREENSHOT.png]
+usage: make_pictures.py RENDERER OUTPUT_FOLDER [SCREENSHOT.png [QUICK_START_SCREENSHOT.png]]
+       make_pictures.py --quick-start-settings RENDERER SETTINGS_FILE
+
+The second form writes the standalone program's settings file from which it
+starts with the quick start's sound, for its screenshot.
 
 Every sound is rendered with plimosynth-render; the pictures are drawn with
 numpy and matplotlib and stored as small palette PNGs. The same inputs give
@@ -41,6 +45,10 @@ INKS = [tuple(int(colour[k:k + 2], 16) for k in (1, 3, 5))
 # The boxes of the signal path: a stage, a side path, the way in and out.
 STAGE_FILL, SIDE_FILL, END_FILL = "#eef6ee", "#fdf1e5", "#f0f0f0"
 FILLS = [tuple(int(colour[k:k + 2], 16) for k in (1, 3, 5)) for colour in (STAGE_FILL, SIDE_FILL, END_FILL)]
+
+# The tone filters' cutoff in each edition, as a factor of the one the
+# knobs give (processor/Edition.cpp).
+TONE_CUTOFF_SCALE = {"plimosynth55": 1.0, "plimosynth10": 0.05}
 
 # What the processor multiplies a held note by before it is heard: the voice
 # takes 0.15 x velocity, and "Gain" is 0.5 at its default.
@@ -96,6 +104,16 @@ class Renderer:
         """What the values of a stepped parameter stand for, as the synth names them."""
         listing = subprocess.run([self.program, "--list-items"], check=True, capture_output=True, text=True).stdout
         return [line.split("\t")[2] for line in listing.splitlines() if line.split("\t")[0] == parameter]
+
+    def parameter_values(self, edition, state):
+        """Every parameter's plain value in a saved state, by its ID."""
+        listing = subprocess.run([self.program, "--edition", edition, "--state", state, "--list-params"],
+                                 check=True, capture_output=True, text=True).stdout
+        values = {}
+        for line in listing.splitlines():
+            fields = line.split("\t")
+            values[fields[0]] = float(fields[4].split(" ", 1)[1])
+        return values
 
     def render(self, midi, settings=(), edition="plimosynth55", state=None, tail=0.5, channels=1):
         self.count += 1
@@ -157,6 +175,11 @@ def hertz(value, _position=None):
     if value >= 1000:
         return "%gk" % (value / 1000)
     return "%g" % value
+
+
+def hertz_text(value):
+    """A frequency to three significant figures: 1000, 459, 22.5."""
+    return "%.3g" % value if value < 1000 else "%d" % round(value)
 
 
 def frequency_axis(axes, low, high, which="x"):
@@ -248,7 +271,8 @@ def held_note(renderer, note=57, velocity=100, seconds=1.0, name="held"):
 
 
 def oscillator_types(renderer, out):
-    """Each wave type on a held A3: two cycles of its wave at the default
+    """Each wave type on a held A2 (220 Hz, MIDI note 57, named as the
+    on-screen keyboard names it, middle C being C3): two cycles of its wave at the default
     settings and with "Osc Grease" or "Osc Gravy" turned up, and its spectrum.
 
     "Sustain" is 1 so that the note holds still at full level, and the waves
@@ -311,7 +335,8 @@ def oscillator_types(renderer, out):
 
 
 def tone_filters(renderer, out):
-    """The bright "Saw 2" on A2 through each tone filter, in each edition, and the bass cut."""
+    """The bright "Saw 2" on A1 (110 Hz) through each tone filter, in each
+    edition, with the cutoff marked, and the bass cut."""
     midi = held_note(renderer, note=45)
     start = int(RATE * 0.5)
     source = ["type=13", "bassoff=0", "cutoffKeyboard=0"]
@@ -333,11 +358,24 @@ def tone_filters(renderer, out):
             frequencies, levels = harmonics(renderer.render(midi, source + settings, edition), start, 110.0, 10000)
             axes.plot(frequencies, levels, color=colour, linewidth=width, linestyle=style, marker=marker,
                       markersize=3.5, markevery=marked, markerfacecolor="white", label=label)
-        frequency_axis(axes, 100, 10000)
+        # The cutoff the knobs give ("Cutoff" x 20 kHz, x the edition's
+        # scale), where "Smooth Zorpa" has its corner, and where "Rozez
+        # Aruv", which works at 96 kHz, has its corner at this rate.
+        cutoff = 0.05 * 20000.0 * TONE_CUTOFF_SCALE[edition]
+        for frequency, colour, text in (
+                (cutoff, BLUE, "cutoff %s Hz" % hertz_text(cutoff)),
+                (cutoff * RATE / 96000.0, GREEN, '"Rozez Aruv" %s Hz' % hertz_text(cutoff * RATE / 96000.0))):
+            axes.axvline(frequency, color=colour, linewidth=0.9, linestyle=(0, (2, 2)), zorder=0.6)
+            axes.text(frequency * 1.04, -117, text, ha="left", va="bottom", rotation=90, fontsize=6.5, color=colour)
+        frequency_axis(axes, 20, 10000)
         axes.set_ylim(-120, -10)
         axes.set_ylabel("level of each harmonic (dB FS)")
-        axes.set_title('%s: the harmonics of "Saw 2" on A2 (110 Hz)' % edition, loc="left")
+        axes.set_title('%s: the harmonics of "Saw 2" on A1 (110 Hz)' % edition, loc="left")
         axes.legend(loc="upper left", bbox_to_anchor=(1.02, 1.0), frameon=False, handlelength=3, labelspacing=0.9)
+        figure.text(0.665, 0.04, 'dashed: the cutoff, 0.05 x 20 kHz%s,\nwhere "Smooth Zorpa" has its corner,\n'
+                    'and where "Rozez Aruv" (which works\nat 96 kHz) has its corner at 44.1 kHz'
+                    % (" x 0.05" if TONE_CUTOFF_SCALE[edition] != 1.0 else ""),
+                    ha="left", va="bottom", fontsize=6.5, color=GREY)
         save(figure, os.path.join(out, "filters-%s.png" % edition), colours=24, keep=INKS)
 
     # The bass cut follows the note, so it is shown as what it takes from the
@@ -354,7 +392,7 @@ def tone_filters(renderer, out):
     axes.set_xlim(-0.02, 1.02)
     axes.set_xlabel('"Bassoff" setting')
     axes.set_ylabel("change in level (dB)")
-    axes.set_title('The bass cut: what it takes from the lowest harmonics of a note (here A2)', loc="left")
+    axes.set_title('The bass cut: what it takes from the lowest harmonics of a note (here A1)', loc="left")
     axes.legend(loc="upper left", bbox_to_anchor=(1.02, 1.0), frameon=False, handlelength=3)
     save(figure, os.path.join(out, "bass-cut.png"), colours=24, keep=INKS)
 
@@ -550,18 +588,72 @@ def sounds(folder):
     return found
 
 
+NOTE_NAMES = ("C", "C\u266f", "D", "D\u266f", "E", "F", "F\u266f", "G", "G\u266f", "A", "A\u266f", "B")
+
+
+def note_name(note):
+    """A MIDI note as the on-screen keyboard's labels name it: middle C (60) is C3."""
+    return "%s%d" % (NOTE_NAMES[note % 12], note // 12 - 2)
+
+
+def heard_notes(mode, keys):
+    """The notes a "Hyperspace" mode (by its name) makes of keys played
+    together from MIDI (processor/SpaceModes.cpp). Only the modes that
+    rewrite each key on its own are known here: a sound in another mode
+    would need its caption worked out anew."""
+    if mode == "Normal":
+        return list(keys)
+    if mode == "QuixSpace":
+        return [120 - key for key in keys]
+    if mode == "5thBelow":
+        return sorted({note for key in keys for note in (key - 7, key)})
+    raise SystemExit('no caption for a sound in the "%s" mode' % mode)
+
+
 def presets(renderer, out, folder):
-    """A spectrogram of each saved sound playing a short phrase."""
-    phrase = [(0.0, 0x90, 48, 100), (0.0, 0x90, 55, 90), (0.0, 0x90, 64, 95), (1.2, 0x80, 48, 0),
-              (1.2, 0x80, 55, 0), (1.2, 0x80, 64, 0), (1.3, 0x90, 60, 110), (1.3, 0x90, 67, 80),
-              (2.3, 0x80, 60, 0), (2.3, 0x80, 67, 0)]
-    midi = renderer.midi(phrase, "phrase")
+    """A spectrogram of each saved sound playing a chord and then, once the
+    chord's release has died away, a fifth. Both are held long enough for
+    the sound's attack and filter envelope to show, and the render goes on
+    until the fifth's release has died away too."""
+    chord, fifth = ((48, 100), (55, 90), (64, 95)), ((60, 110), (67, 80))
+    modes = renderer.item_names("space")
     for edition, file, name in sounds(folder):
-        samples = renderer.render(midi, edition=edition, state=os.path.join(folder, edition, file + ".state"), tail=0.8)
-        figure = plt.figure(figsize=(6.4, 1.9), layout="constrained")
+        state = os.path.join(folder, edition, file + ".state")
+        values = renderer.parameter_values(edition, state)
+        hold = max(1.2, values["attack"] + 0.5)
+        filter_moves = values["filterType"] != 2 and (values["filtAmount"] > 0 or values["filtVelocity"] > 0)
+        if filter_moves:
+            # The filter envelope's rise, and its fall as far as the sustain level.
+            rise, fall = 5 * values["filtAttack"], 5 * values["filtDecay"] * (1 - values["filtSustain"])
+            hold = max(hold, rise + fall + 0.5)
+        hold = round(hold, 1)
+        # The amplitude envelope counts 44100 samples per second, the rate rendered at.
+        release = values["release"]
+        second = hold + release + 0.2
+        events = [(0.0, 0x90, key, velocity) for key, velocity in chord] + \
+                 [(hold, 0x80, key, 0) for key, _ in chord] + \
+                 [(second, 0x90, key, velocity) for key, velocity in fifth] + \
+                 [(second + hold, 0x80, key, 0) for key, _ in fifth]
+        midi = renderer.midi(events, "phrase-" + file)
+        samples = renderer.render(midi, edition=edition, state=state, tail=release + 0.3)
+
+        def named(keys):
+            return " ".join(note_name(key) for key in keys)
+
+        mode = modes[int(values["space"])]
+        chord_keys, fifth_keys = [key for key, _ in chord], [key for key, _ in fifth]
+        if mode == "Normal":
+            title = "%s (%s): a chord %s, then a fifth %s, each held %g s" % (
+                name or file, edition, named(chord_keys), named(fifth_keys), hold)
+        else:
+            # The keys played and, on a line of its own, the notes they sound.
+            title = '%s (%s), in "%s": keys %s, then %s, each held %g s\nsound %s, then %s' % (
+                name or file, edition, mode, named(chord_keys), named(fifth_keys), hold,
+                named(heard_notes(mode, chord_keys)), named(heard_notes(mode, fifth_keys)))
+        figure = plt.figure(figsize=(6.4, 1.9 + 0.15 * title.count("\n")), layout="constrained")
         axes = figure.add_subplot()
-        steps = spectrogram(figure, axes, samples)
-        axes.set_title("%s (%s): a chord C2 G2 E3, then a fifth C3 G3" % (name or file, edition), loc="left")
+        steps = spectrogram(figure, axes, samples, low=40.0)
+        axes.set_title(title, loc="left")
         save(figure, os.path.join(out, "preset-%s.png" % file), colours=32, keep=steps)
 
 
@@ -580,11 +672,16 @@ def editor_layout(width=1200, height=900):
 
     places = {}
     # First row, 130 high: "Osc Gravy", "Osc Grease", "Cutoff", ... from the left.
-    for column, name in enumerate(("Osc Gravy", "Osc Grease", "Cutoff")):
+    for column, name in enumerate(("Osc Gravy", "Osc Grease", "Cutoff", "Resonance")):
         x, y = box(left + column * eighth, top, eighth, 130)
         places[name] = (x, y, x + 80, y + 100)
-    # Rows of 100, 110, 110, 110 high, then the lists, from the right.
-    lists_top = top + 130 + 100 + 110 + 110 + 110
+    # Rows of 100, 110 and 110 high, then the grease row, 110 high, from the right.
+    grease_top = top + 130 + 100 + 110 + 110
+    for column, name in enumerate(("grease Velocity", "grease Kboard", "Detune")):
+        x, y = box(right - (column + 1) * eighth, grease_top, eighth, 110)
+        places[name] = (x, y, x + 80, y + 100)
+    # Then the lists, from the right.
+    lists_top = grease_top + 110
     for column, name in enumerate(("Wave Type", "Hyperspace", "Filter Type")):
         x, y = box(right - (column + 1) * sixth, lists_top, sixth, 100)
         places[name] = (x - 45, y, x + 125, y + 50)
@@ -592,8 +689,43 @@ def editor_layout(width=1200, height=900):
     return places
 
 
+# The quick start's first sound, as the manual's steps make it: "FM 2",
+# "Rozez Aruv", "Cutoff" 0.05 and "Resonance" 0.6, "Osc Grease" 0.8 and
+# "grease Kboard" 0, in plimosynth55. Its picture shows the window so set.
+QUICK_START_EDITION = "plimosynth55"
+QUICK_START = ["type=2", "filterType=0", "cutoff=0.05", "resonance=0.6", "mod=0.8", "greaseKeyboard=0"]
+
+# JUCE's own base-64 alphabet (MemoryBlock::toBase64Encoding).
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64(data):
+    """Bytes as JUCE's MemoryBlock::toBase64Encoding writes them: the length,
+    a dot, then six bits to a character, taken from the lowest bits up."""
+    value = int.from_bytes(data, "little")
+    return "%d.%s" % (len(data), "".join(JUCE_BASE64[(value >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6)))
+
+
+def quick_start_settings(program, settings):
+    """A settings file for the standalone program from which it starts with
+    the quick start's sound: the state the renderer saves, stored under the
+    key where the program keeps the sound it had when it was closed."""
+    with tempfile.TemporaryDirectory() as scratch:
+        state = os.path.join(scratch, "quick-start.state")
+        command = [program, "--edition", QUICK_START_EDITION, "--save-state", state]
+        for setting in QUICK_START:
+            command += ["--set", setting]
+        subprocess.run(command, check=True)
+        blob = open(state, "rb").read()
+    os.makedirs(os.path.dirname(os.path.abspath(settings)), exist_ok=True)
+    with open(settings, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n'
+                '  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>\n' % juce_base64(blob))
+
+
 def quick_start(screenshot, out):
-    """The real editor with the five steps to a first sound numbered."""
+    """The real editor, set as the quick start's steps leave it, with each
+    control that a step names framed and numbered."""
     image = Image.open(screenshot).convert("RGB")
     # The editor paints its whole area this grey: a corner of another colour
     # means the screenshot is not cut to the editor, and the numbers would miss.
@@ -604,9 +736,9 @@ def quick_start(screenshot, out):
     places = editor_layout(*image.size)
     # The number sits on the frame, clear of the control and its label: on
     # the corner of a list or the keyboard, halfway down the side of a knob.
-    steps = [("Wave Type", "corner"), ("Filter Type", "corner"), ("Cutoff", "side"), ("Osc Grease", "side"),
-             ("keyboard", "corner")]
-    for number, (name, anchor) in enumerate(steps, 1):
+    steps = [(1, "Wave Type", "corner"), (2, "Filter Type", "corner"), (3, "Cutoff", "side"), (3, "Resonance", "side"),
+             (4, "Osc Grease", "side"), (4, "grease Kboard", "side"), (5, "keyboard", "corner")]
+    for number, name, anchor in steps:
         left, top, right, bottom = places[name]
         left, top, right, bottom = left - 5, top - 5, right + 5, bottom + 5
         draw.rectangle((left, top, right, bottom), outline=(255, 140, 0), width=4)
@@ -732,8 +864,12 @@ def signal_flow(renderer, out):
 
 
 def main():
+    if sys.argv[1] == "--quick-start-settings":
+        quick_start_settings(sys.argv[2], sys.argv[3])
+        return
     program, out = sys.argv[1], sys.argv[2]
     screenshot = sys.argv[3] if len(sys.argv) > 3 else None
+    quick_screenshot = sys.argv[4] if len(sys.argv) > 4 else screenshot
     here = os.path.dirname(os.path.abspath(__file__))
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as scratch:
@@ -746,7 +882,7 @@ def main():
         signal_flow(renderer, out)
     if screenshot:
         annotated_window(screenshot, out)
-        quick_start(screenshot, out)
+        quick_start(quick_screenshot, out)
 
 
 if __name__ == "__main__":
