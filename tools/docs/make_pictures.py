@@ -329,7 +329,7 @@ def oscillator_types(renderer, out):
         frequency_axis(spectrum_axes, 100, 20000)
         spectrum_axes.set_ylim(-100, 10)
         spectrum_axes.yaxis.set_major_locator(FixedLocator([-100, -80, -60, -40, -20, 0]))
-        spectrum_axes.set_ylabel("level (dB FS)")
+        spectrum_axes.set_ylabel("level (dB, full sine = 0)")
         spectrum_axes.set_title("its harmonics at the defaults", loc="left", fontsize=7, pad=4)
         save(figure, os.path.join(out, "type-%02d.png" % index), colours=24, keep=INKS)
 
@@ -621,11 +621,10 @@ def presets(renderer, out, folder):
         state = os.path.join(folder, edition, file + ".state")
         values = renderer.parameter_values(edition, state)
         hold = max(1.2, values["attack"] + 0.5)
-        filter_moves = values["filterType"] != 2 and (values["filtAmount"] > 0 or values["filtVelocity"] > 0)
-        if filter_moves:
-            # The filter envelope's rise, and its fall as far as the sustain level.
-            rise, fall = 5 * values["filtAttack"], 5 * values["filtDecay"] * (1 - values["filtSustain"])
-            hold = max(hold, rise + fall + 0.5)
+        # The filter envelope's rise, and its fall as far as the sustain
+        # level: it moves the tone filter, and some FM types read it too.
+        rise, fall = 5 * values["filtAttack"], 5 * values["filtDecay"] * (1 - values["filtSustain"])
+        hold = max(hold, rise + fall + 0.5)
         hold = round(hold, 1)
         # The amplitude envelope counts 44100 samples per second, the rate rendered at.
         release = values["release"]
