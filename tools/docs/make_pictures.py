@@ -50,6 +50,10 @@ FILLS = [tuple(int(colour[k:k + 2], 16) for k in (1, 3, 5)) for colour in (STAGE
 # knobs give (processor/Edition.cpp).
 TONE_CUTOFF_SCALE = {"plimosynth55": 1.0, "plimosynth10": 0.05}
 
+# The wave types whose wave the filter envelope moves ("Filter Decay" makes
+# their shimmer last), with or without a tone filter.
+WAVES_READING_FILTER_ENVELOPE = ("FM3", "FM4")
+
 # What the processor multiplies a held note by before it is heard: the voice
 # takes 0.15 x velocity, and "Gain" is 0.5 at its default.
 VOICE_GAIN = 0.15
@@ -616,15 +620,17 @@ def presets(renderer, out, folder):
     the sound's attack and filter envelope to show, and the render goes on
     until the fifth's release has died away too."""
     chord, fifth = ((48, 100), (55, 90), (64, 95)), ((60, 110), (67, 80))
-    modes = renderer.item_names("space")
+    modes, types = renderer.item_names("space"), renderer.item_names("type")
     for edition, file, name in sounds(folder):
         state = os.path.join(folder, edition, file + ".state")
         values = renderer.parameter_values(edition, state)
         hold = max(1.2, values["attack"] + 0.5)
-        # The filter envelope's rise, and its fall as far as the sustain
-        # level: it moves the tone filter, and some FM types read it too.
-        rise, fall = 5 * values["filtAttack"], 5 * values["filtDecay"] * (1 - values["filtSustain"])
-        hold = max(hold, rise + fall + 0.5)
+        # Where the filter envelope is heard (it moves a tone filter, or the
+        # wave reads it), its rise, and its fall as far as the sustain level.
+        moves_filter = values["filterType"] != 2 and (values["filtAmount"] > 0 or values["filtVelocity"] > 0)
+        if moves_filter or types[int(values["type"])] in WAVES_READING_FILTER_ENVELOPE:
+            rise, fall = 5 * values["filtAttack"], 5 * values["filtDecay"] * (1 - values["filtSustain"])
+            hold = max(hold, rise + fall + 0.5)
         hold = round(hold, 1)
         # The amplitude envelope counts 44100 samples per second, the rate rendered at.
         release = values["release"]
@@ -741,7 +747,8 @@ def quick_start(screenshot, out):
         left, top, right, bottom = places[name]
         left, top, right, bottom = left - 5, top - 5, right + 5, bottom + 5
         draw.rectangle((left, top, right, bottom), outline=(255, 140, 0), width=4)
-        x, y = left, top if anchor == "corner" else (top + bottom) // 2
+        # Kept whole within the picture where a frame meets its edge.
+        x, y = max(left, 19), top if anchor == "corner" else (top + bottom) // 2
         draw.ellipse((x - 17, y - 17, x + 17, y + 17), fill=(255, 140, 0), outline=(0, 0, 0), width=2)
         draw.text((x, y), str(number), fill=(0, 0, 0), font=font, anchor="mm")
     image = image.resize((image.width * 3 // 4, image.height * 3 // 4), Image.Resampling.LANCZOS)
