@@ -728,6 +728,12 @@ def quick_start_settings(program, settings):
                 '  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>\n' % juce_base64(blob))
 
 
+# The editor's yellow controls and grey ground, and the orange of the frames
+# drawn over them: kept apart in the palette, or the controls would take
+# the frames' colour.
+WINDOW_INKS = [(255, 255, 0), (0x33, 0x33, 0x33), (255, 140, 0)]
+
+
 def quick_start(screenshot, out):
     """The real editor, set as the quick start's steps leave it, with each
     control that a step names framed and numbered."""
@@ -752,7 +758,7 @@ def quick_start(screenshot, out):
         draw.ellipse((x - 17, y - 17, x + 17, y + 17), fill=(255, 140, 0), outline=(0, 0, 0), width=2)
         draw.text((x, y), str(number), fill=(0, 0, 0), font=font, anchor="mm")
     image = image.resize((image.width * 3 // 4, image.height * 3 // 4), Image.Resampling.LANCZOS)
-    store(image, os.path.join(out, "quick-start.png"), 64)
+    store(image, os.path.join(out, "quick-start.png"), 64, keep=WINDOW_INKS)
 
 
 def annotated_window(screenshot, out):
@@ -774,7 +780,7 @@ def annotated_window(screenshot, out):
         draw.ellipse((left - 14, top - 14, left + 14, top + 14), fill=(255, 140, 0))
         draw.text((left, top), label, fill=(0, 0, 0), font=font, anchor="mm")
     image = image.resize((image.width * 3 // 4, image.height * 3 // 4), Image.Resampling.LANCZOS)
-    store(image, os.path.join(out, "window.png"), 64)
+    store(image, os.path.join(out, "window.png"), 64, keep=WINDOW_INKS)
 
 
 def signal_flow(renderer, out):
