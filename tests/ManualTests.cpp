@@ -103,6 +103,14 @@ namespace
     {
         return text.retainCharacters ("-0123456789.").getDoubleValue();
     }
+
+    /** The real processor with its editor open, as the window shows them. */
+    struct OpenEditor
+    {
+        std::unique_ptr<plimosynth2> processor = makeProcessor();
+        std::unique_ptr<juce::AudioProcessorEditor> base { processor->createEditor() };
+        plimosynth2AudioProcessorEditor& editor = dynamic_cast<plimosynth2AudioProcessorEditor&> (*base);
+    };
 }
 
 TEST (Manual, EveryLinkAndPictureLeadsSomewhere)
@@ -185,11 +193,10 @@ TEST (Manual, EveryPictureOnTheWebPageIsAParagraphOfItsOwn)
 TEST (Manual, NamesEveryLabelAndListItemOfTheWindow)
 {
     const auto manual = manualText();
-    auto processor = makeProcessor();
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    OpenEditor open;
 
     int labels = 0, items = 0;
-    for (auto* child : editor->getChildren())
+    for (auto* child : open.editor.getChildren())
     {
         if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() != "Plimosynth")
         {
@@ -211,9 +218,8 @@ TEST (Manual, NamesEveryLabelAndListItemOfTheWindow)
 TEST (Manual, EveryRangeAndDefaultItGivesIsTheControlsOwn)
 {
     const auto manual = manualText();
-    auto processor = makeProcessor();
-    std::unique_ptr<juce::AudioProcessorEditor> base (processor->createEditor());
-    auto& editor = dynamic_cast<plimosynth2AudioProcessorEditor&> (*base);
+    OpenEditor open;
+    auto& editor = open.editor;
 
     const auto sliders = shownSliders (editor);
     ASSERT_EQ (sliders.size(), 27u);
@@ -307,18 +313,17 @@ namespace
 TEST (Manual, ItsTableOfNamesGivesEveryParameterItsLabelInTheWindowItsNameInHostsItsRangeAndItsDefault)
 {
     const auto manual = manualText();
-    auto processor = makeProcessor();
-    std::unique_ptr<juce::AudioProcessorEditor> base (processor->createEditor());
-    auto& editor = dynamic_cast<plimosynth2AudioProcessorEditor&> (*base);
+    OpenEditor open;
+    auto& editor = open.editor;
     const auto controls = shownControls (editor);
 
     // The table's rows, and only they, start with a renderer ID in backquotes.
     int rows = 0;
     for (const auto& line : juce::StringArray::fromLines (manual))
         rows += line.startsWith ("| `") ? 1 : 0;
-    EXPECT_EQ (rows, processor->getParameters().size()) << "one row for each parameter, and no other";
+    EXPECT_EQ (rows, open.processor->getParameters().size()) << "one row for each parameter, and no other";
 
-    for (auto* each : processor->getParameters())
+    for (auto* each : open.processor->getParameters())
     {
         auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*each);
         const auto& id = parameter.paramID;
